@@ -40,6 +40,8 @@ TEST(MainFormTest, ComesUpInItsStartState) {
   EXPECT_EQ(window->maximumSize(), QSize(672, 410));
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(window->font().family(), "Segoe UI");
+  EXPECT_EQ(window->font().pixelSize(), 13);
 
   auto& pages = control<QTabWidget>(*window, "PCMain");
   EXPECT_EQ(pages.count(), 6);
