@@ -37,9 +37,24 @@ bool isExactly(const QWidget& control) {
   return control.metaObject() == &Kind::staticMetaObject;
 }
 
+// Qt hands a parent's font on to its children. A language's face is meant for the localised
+// controls alone, so every other control that shows text keeps the face it was laid out with,
+// also when it sits in a localised group box or page.
+void keepFixedCaptionsInTheirFace(const QWidget& window) {
+  for (QWidget* control : window.findChildren<QWidget*>()) {
+    const bool showsText = qobject_cast<QAbstractButton*>(control) ||
+                           qobject_cast<QLabel*>(control) || qobject_cast<QGroupBox*>(control) ||
+                           qobject_cast<QComboBox*>(control);
+    if (showsText && control->property(kTextNumberProperty).toInt() == 0) {
+      control->setFont(control->font());
+    }
+  }
+}
+
 }  // namespace
 
 void TMainForm::startLocalisation() {
+  keepFixedCaptionsInTheirFace(*this);
   if (!m_localisation.languageFileExists()) {
     m_localisation.WriteDefaultLanguageFile();
   }

@@ -122,6 +122,9 @@ TEST(LocalisationTest, ASecondLanguageSwitchesEveryCaptionAndIsRemembered) {
   EXPECT_EQ(patternChanges.count(), 0) << "refilling the list is not a choice of the user";
   EXPECT_EQ(pattern.font().family(), "DejaVu Serif");
   EXPECT_EQ(languages.font().family(), listFace);
+  for (const char* fixedCaption : {"BtnEdgeReset", "WP2x2Btn", "STAdjustValue", "BtnCh1"}) {
+    EXPECT_EQ(control(*window, fixedCaption).font().family(), listFace) << fixedCaption;
+  }
   EXPECT_EQ(control<QPushButton>(*window, "BtnCh1").text(), "CH 1");
   EXPECT_EQ(window->windowTitle(), "Korvel2 BETA 14");
   EXPECT_EQ(folder.read("System.ini").trimmed(), "[SYSTEM]\nUI=1");
