@@ -1,0 +1,155 @@
+#include "main_form.h"
+
+#include <QFile>
+#include <QScreen>
+#include <QShortcut>
+
+#include "application.h"
+#include "edge_blend1_page.h"
+#include "edge_blend2_page.h"
+#include "register_page.h"
+#include "ui_main_form.h"
+#include "uniformity_page.h"
+#include "video_wall_page.h"
+#include "warp_adjust_page.h"
+
+namespace korvel2 {
+
+namespace {
+
+constexpr int kDefaultFontPixels = 13;
+constexpr int kPreviewWidth = 641;
+constexpr int kPreviewHeight = 369;
+// Bytes of one channel's grid offsets: 17 x 17 points, two 4-byte values each.
+constexpr int kGridOffsetBlockSize = 17 * 17 * 2 * 4;
+
+std::filesystem::path toPath(const QString& folder) {
+  return std::filesystem::path(QFile::encodeName(folder).toStdString());
+}
+
+}  // namespace
+
+TMainForm::TMainForm(const QString& programFolder, QWidget* parent)
+    : QWidget(parent),
+      m_ui(std::make_unique<Ui::TMainForm>()),
+      m_localisation(toPath(programFolder)) {
+  m_ui->setupUi(this);
+  setUpWindow();
+  setUpPages();
+  setUpFrameControls();
+  // An exception in the creation steps is reported like one from any handler; the window
+  // still comes up with whatever the steps before it did.
+  try {
+    TntFormCreate();
+  } catch (...) {
+    showException(std::current_exception());
+  }
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::setUpWindow() {
+  QFont font(QStringLiteral("Segoe UI"));
+  font.setPixelSize(kDefaultFontPixels);
+  setFont(font);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(kClientWidth, kClientHeight);
+}
+
+void TMainForm::setUpPages() {
+  m_warpAdjustPage = new WarpAdjustPage;
+  m_videoWallPage = new VideoWallPage;
+  m_edgeBlend1Page = new EdgeBlend1Page;
+  m_edgeBlend2Page = new EdgeBlend2Page;
+  m_uniformityPage = new UniformityPage;
+  m_registerPage = new RegisterPage;
+  // The tab texts of pages 0..4 are localised texts; ApplyLanguage writes them.
+  QTabWidget& pages = *m_ui->PCMain;
+  pages.addTab(m_warpAdjustPage, QString());
+  pages.addTab(m_videoWallPage, QString());
+  pages.addTab(m_edgeBlend1Page, QString());
+  pages.addTab(m_edgeBlend2Page, QString());
+  pages.addTab(m_uniformityPage, QString());
+  pages.addTab(m_registerPage, QStringLiteral("Velta Reg"));
+  // The register page is an engineering tool that the window keeps out of reach.
+  pages.setTabEnabled(kRegisterPage, false);
+}
+
+void TMainForm::setUpFrameControls() {
+  for (QAbstractButton* button : m_ui->ChannelButtons->buttons()) {
+    m_ui->ChannelButtons->setId(button, button->property("tag").toInt());
+  }
+
+  QPixmap preview(kPreviewWidth, kPreviewHeight);
+  preview.fill(Qt::white);
+  m_ui->Image1->setPixmap(preview);
+
+  // Escape stands for a click on BtnGridRight, the window's cancel button.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &TMainForm::clickCancelButton);
+
+  connect(m_ui->UIComboBox, &QComboBox::activated, this, &TMainForm::UIComboBoxChange);
+}
+
+void TMainForm::TntFormCreate() {
+  m_ui->PCMain->setTabVisible(kRegisterPage, false);
+  m_warpAdjustPage->ui.ResInfo->setText(QStringLiteral("^__^"));
+  // Still to come with the warp and picture models: for each channel 0..3 an empty undo buffer
+  // and InitData(channel), then UpdataChannelData() to show the current channel.
+  AppendLog(QStringLiteral("Size:%1").arg(kGridOffsetBlockSize));
+  EdgeBlendFuncEnable(false);
+  m_ui->PCMain->setCurrentIndex(kWarpAdjustPage);
+  startLocalisation();
+  // Still to come with the device link: CurrentChannel := 0.
+  m_registerPage->fillRegisterGrid();
+}
+
+void TMainForm::TntFormClose() {
+  // Still to come with the device link: when Connected(), LinkBtnClick() takes the disconnect
+  // path before the window goes. Closing never stops the program from ending.
+}
+
+void TMainForm::AppendLog(const QString& line) {
+  m_ui->TntMemo1->appendPlainText(line);
+}
+
+bool TMainForm::Connected() const {
+  return false;
+}
+
+void TMainForm::EdgeBlendFuncEnable(bool visible) {
+  m_ui->PCMain->setTabVisible(kEdgeBlend1Page, visible);
+  m_ui->PCMain->setTabVisible(kEdgeBlend2Page, visible);
+}
+
+void TMainForm::clickCancelButton() {
+  // The cancel button reacts only while it can take the focus, that is while the warp page
+  // is showing.
+  QPushButton* cancel = m_warpAdjustPage->ui.BtnGridRight;
+  if (cancel->isVisible() && cancel->isEnabled()) {
+    cancel->click();
+  }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_placedOnScreen) {
+    return;
+  }
+  m_placedOnScreen = true;
+  if (const QScreen* screen = this->screen()) {
+    QRect placed = frameGeometry();
+    placed.moveCenter(screen->availableGeometry().center());
+    move(placed.topLeft());
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  TntFormClose();
+  QWidget::closeEvent(event);
+}
+
+}  // namespace korvel2
