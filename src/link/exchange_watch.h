@@ -1,0 +1,46 @@
+// Time-outs of the acknowledged exchanges. The box's replies do not say which request they
+// answer, only their code, so one exchange is watched per expected reply code.
+//
+// An exchange whose reply does not come within its time-out expires. From then on, replies of
+// its kind are stale until an exchange of the same kind starts again: a late reply must not
+// resume a transfer the user has already seen fail.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "link/clock.h"
+
+namespace korvel2::link {
+
+enum class ExchangeKind { WarpTable, SaveToBox, Parameter, None };
+
+// The exchange kind a reply code belongs to (None for replies nobody waits for).
+ExchangeKind exchangeKindOf(std::uint32_t replyCode);
+
+class ExchangeWatch {
+ public:
+  // A new exchange of `kind` starts: earlier replies of that kind are no longer stale.
+  void start(ExchangeKind kind);
+  // Waits for `replyCode` until `deadline`; replaces an earlier wait for the same code.
+  void arm(std::uint32_t replyCode, Clock::TimePoint deadline, std::string label);
+  // A reply arrived. False when it is stale and must be ignored; otherwise its wait ends.
+  bool settle(std::uint32_t replyCode);
+  // Ends every wait whose deadline has passed and returns their labels, oldest deadline first.
+  std::vector<std::string> expire(Clock::TimePoint now);
+
+  bool waiting() const { return !armed_.empty(); }
+
+ private:
+  struct Wait {
+    Clock::TimePoint deadline;
+    std::string label;
+  };
+  std::map<std::uint32_t, Wait> armed_;
+  std::set<ExchangeKind> stale_;
+};
+
+}  // namespace korvel2::link
