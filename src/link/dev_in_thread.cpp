@@ -42,7 +42,9 @@ void TDevInThread::Execute(std::stop_token stop) {
         result.length < expected) {
       continue;  // no report, or a short one, which is treated as none
     }
-    queue_.handOver([this, buffer] { deliver_(buffer); }, stop);
+    // The buffer outlives the task: a hand-over either runs while we wait for it or, when
+    // abandoned, never runs at all.
+    queue_.handOver([this, &buffer] { deliver_(buffer); }, stop);
   }
   finished_.store(true);
 }

@@ -44,8 +44,9 @@ void DeviceLink::writeReport() {
   }
 }
 
-void DeviceLink::awaitReply(ReplyCode code, Clock::Duration timeout, std::string label) {
-  exchanges_.arm(static_cast<std::uint32_t>(code), clock_.now() + timeout, std::move(label));
+void DeviceLink::awaitReply(ReplyCode code, Clock::Duration timeout,
+                            ExchangeWatch::Label label) {
+  exchanges_.arm(static_cast<std::uint32_t>(code), clock_.now() + timeout, label);
 }
 
 void DeviceLink::checkExchangeTimeouts() {

@@ -151,10 +151,11 @@ class DeviceLink {
 
   // Writes OutputReport to the box; a failed write is logged.
   void writeReport();
-  // A ParameterCommand whose acknowledgement sets and clears TransferBusy.
+  // A ParameterCommand whose acknowledgement sets and clears TransferBusy. `code` is one of the
+  // static code texts.
   void sendBusyParameterCommand(std::string_view code, const ValueField& field);
   void sendRegisterRead(std::uint8_t bank, std::span<const std::uint8_t> addresses);
-  void awaitReply(ReplyCode code, Clock::Duration timeout, std::string label);
+  void awaitReply(ReplyCode code, Clock::Duration timeout, ExchangeWatch::Label label);
 
   void onWarpChunkAccepted(ReplyCode code);
   void onUniformityChunkAccepted(ReplyCode code);

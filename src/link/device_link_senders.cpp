@@ -117,8 +117,7 @@ void DeviceLink::sendBusyParameterCommand(std::string_view code, const ValueFiel
   exchanges_.start(ExchangeKind::Parameter);
   transferBusy_ = true;
   SendParameterCommand(currentChannel_, code, field);
-  awaitReply(ReplyCode::ParameterAccepted, kReplyTimeout,
-             "ParameterCommand " + std::string(code));
+  awaitReply(ReplyCode::ParameterAccepted, kReplyTimeout, {"ParameterCommand", -1, code});
 }
 
 void DeviceLink::SendZoomCoommamd(int direction, int value) {

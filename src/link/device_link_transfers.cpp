@@ -1,7 +1,7 @@
 // The two chunked exchanges: the warp-table transfer (XTable, YTable, apply) and the Save to Box
 // sequence (UniGainTable, UniBiasTable, save into a slot, "WPM"). Replies drive both; see
 // device_link_dispatch.cpp.
-#include <string>
+#include <stdexcept>
 
 #include "link/device_link.h"
 #include "link/table_chunks.h"
@@ -25,7 +25,7 @@ void DeviceLink::SendXTable() {
   writeWarpChunk(outputReport_, CommandWord::XTable, tables_.XTable, chunkIndex_);
   writeReport();
   awaitReply(ReplyCode::XTableChunkAccepted, kReplyTimeout,
-             "XTable chunk " + std::to_string(chunkIndex_));
+             {"XTable chunk", chunkIndex_});
 }
 
 void DeviceLink::SendYTable() {
@@ -35,7 +35,7 @@ void DeviceLink::SendYTable() {
   writeWarpChunk(outputReport_, CommandWord::YTable, tables_.YTable, chunkIndex_);
   writeReport();
   awaitReply(ReplyCode::YTableChunkAccepted, kReplyTimeout,
-             "YTable chunk " + std::to_string(chunkIndex_));
+             {"YTable chunk", chunkIndex_});
 }
 
 void DeviceLink::UpdateWarpTable() {
@@ -45,7 +45,7 @@ void DeviceLink::UpdateWarpTable() {
   writeApplyWarpTable(outputReport_, static_cast<std::uint32_t>(currentChannel_));
   writeReport();
   awaitReply(ReplyCode::WarpTableApplied, kReplyTimeout,
-             "apply warp table on CH " + std::to_string(currentChannel_ + 1));
+             {"apply warp table on CH", currentChannel_ + 1});
 }
 
 void DeviceLink::StartSaveToBox(int slot) {
@@ -71,7 +71,7 @@ void DeviceLink::SendUniGainTable() {
   writeUniGainChunk(outputReport_, tables_.UniGainTable[currentChannel_], chunkIndex_);
   writeReport();
   awaitReply(ReplyCode::UniGainChunkAccepted, kReplyTimeout,
-             "UniGainTable chunk " + std::to_string(chunkIndex_));
+             {"UniGainTable chunk", chunkIndex_});
 }
 
 void DeviceLink::SendUniBiasTable() {
@@ -82,7 +82,7 @@ void DeviceLink::SendUniBiasTable() {
                     tables_.UniEnable[currentChannel_]);
   writeReport();
   awaitReply(ReplyCode::UniBiasChunkAccepted, kReplyTimeout,
-             "UniBiasTable chunk " + std::to_string(chunkIndex_));
+             {"UniBiasTable chunk", chunkIndex_});
 }
 
 void DeviceLink::SaveWarpMap(int slot) {
@@ -92,8 +92,7 @@ void DeviceLink::SaveWarpMap(int slot) {
   writeChannelCommand(outputReport_, CommandWord::SaveWarpMap,
                       static_cast<std::uint8_t>(currentChannel_), static_cast<std::uint8_t>(slot));
   writeReport();
-  awaitReply(ReplyCode::WarpMapSaved, kSaveSlotTimeout,
-             "Save to Box slot " + std::to_string(slot + 1));
+  awaitReply(ReplyCode::WarpMapSaved, kSaveSlotTimeout, {"Save to Box slot", slot + 1});
 }
 
 void DeviceLink::SendLoadWarpProCoommamd() {

@@ -26,8 +26,21 @@ ExchangeKind exchangeKindOf(std::uint32_t replyCode) {
 
 void ExchangeWatch::start(ExchangeKind kind) { stale_.erase(kind); }
 
-void ExchangeWatch::arm(std::uint32_t replyCode, Clock::TimePoint deadline, std::string label) {
-  armed_[replyCode] = {deadline, std::move(label)};
+std::string ExchangeWatch::Label::text() const {
+  std::string text(what);
+  if (!detail.empty()) {
+    text += ' ';
+    text += detail;
+  }
+  if (number >= 0) {
+    text += ' ';
+    text += std::to_string(number);
+  }
+  return text;
+}
+
+void ExchangeWatch::arm(std::uint32_t replyCode, Clock::TimePoint deadline, Label label) {
+  armed_[replyCode] = {deadline, label};
 }
 
 bool ExchangeWatch::settle(std::uint32_t replyCode) {
@@ -46,7 +59,7 @@ std::vector<std::string> ExchangeWatch::expire(Clock::TimePoint now) {
   std::vector<std::pair<Clock::TimePoint, std::string>> expired;
   for (auto it = armed_.begin(); it != armed_.end();) {
     if (it->second.deadline <= now) {
-      expired.emplace_back(it->second.deadline, std::move(it->second.label));
+      expired.emplace_back(it->second.deadline, it->second.label.text());
       stale_.insert(exchangeKindOf(it->first));
       it = armed_.erase(it);
     } else {

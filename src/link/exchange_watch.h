@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/clock.h"
@@ -25,8 +26,17 @@ class ExchangeWatch {
  public:
   // A new exchange of `kind` starts: earlier replies of that kind are no longer stale.
   void start(ExchangeKind kind);
+  // Names an exchange in the log: `what`, then `detail` when not empty, then `number` when not
+  // negative. Both views must refer to static text; the string is only built on a time-out.
+  struct Label {
+    std::string_view what;
+    int number = -1;
+    std::string_view detail;
+    std::string text() const;
+  };
+
   // Waits for `replyCode` until `deadline`; replaces an earlier wait for the same code.
-  void arm(std::uint32_t replyCode, Clock::TimePoint deadline, std::string label);
+  void arm(std::uint32_t replyCode, Clock::TimePoint deadline, Label label);
   // A reply arrived. False when it is stale and must be ignored; otherwise its wait ends.
   bool settle(std::uint32_t replyCode);
   // Ends every wait whose deadline has passed and returns their labels, oldest deadline first.
@@ -37,7 +47,7 @@ class ExchangeWatch {
  private:
   struct Wait {
     Clock::TimePoint deadline;
-    std::string label;
+    Label label;
   };
   std::map<std::uint32_t, Wait> armed_;
   std::set<ExchangeKind> stale_;

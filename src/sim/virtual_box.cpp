@@ -27,7 +27,8 @@ struct VirtualBox::Core {
   FaultPlan faults;
 
   mutable std::mutex mutex;
-  std::condition_variable_any changed;  // readable or held replies, plug state, cancel
+  std::condition_variable_any changed;     // readable replies, plug state, cancel: wakes reads
+  std::condition_variable_any heldQueued;  // a late reply to deliver: wakes the delivery thread
   BoxProtocol protocol;
   bool plugged = true;
   bool checkedOut = false;
@@ -50,10 +51,11 @@ struct VirtualBox::Core {
   void queueReply(const Report& reply, Clock::Duration lateness) {
     if (lateness <= Clock::Duration::zero()) {
       readable.push_back(reply);
+      changed.notify_all();
     } else {
       held.push_back({clock.now() + lateness, reply});
+      heldQueued.notify_all();
     }
-    changed.notify_all();
   }
 };
 
@@ -143,7 +145,7 @@ VirtualBox::VirtualBox(Clock& clock, VirtualBoxConfig config)
           Clock::TimePoint due;
           {
             std::unique_lock lock(core->mutex);
-            if (!core->changed.wait(lock, stop, [&] { return !core->held.empty(); })) {
+            if (!core->heldQueued.wait(lock, stop, [&] { return !core->held.empty(); })) {
               return;
             }
             due = core->held.front().due;

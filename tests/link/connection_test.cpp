@@ -129,5 +129,23 @@ TEST(ConnectionTest, ConnectWithoutABoxStaysUnconnected) {
   EXPECT_EQ(h.window.log.back(), "No box to connect");
 }
 
+TEST(ConnectionTest, WritesTheBoxsReportLengthButNeverPastTheBuffer) {
+  const struct {
+    std::size_t claimed;
+    std::size_t written;
+    const char* logLine;
+  } cases[] = {{65, 65, "Dev->Caps.OutputReportByteLength:0041"},
+               {1024, 513, "Dev->Caps.OutputReportByteLength:0400"}};
+  for (const auto& c : cases) {
+    sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+    config.reportLength = c.claimed;
+    LinkHarness h(config);
+    h.connect();
+    EXPECT_EQ(h.window.log[1], c.logLine);
+    EXPECT_EQ(h.sent()[0].length, c.written);
+    EXPECT_EQ(h.window.log[2], "Ver :517");  // replies of that length are dispatched
+  }
+}
+
 }  // namespace
 }  // namespace korvel2::test
