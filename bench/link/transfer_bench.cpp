@@ -38,9 +38,9 @@ class QuietWindow final : public link::LinkWindow {
 };
 
 void perExchange(benchmark::State& state) {
-  state.counters["per_exchange"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kExchangesPerTransfer,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_exchange"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kExchangesPerTransfer,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_WarpTableTransfer(benchmark::State& state) {

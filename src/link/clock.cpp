@@ -10,7 +10,9 @@ Clock::TimePoint SystemClock::now() const {
   return TimePoint(std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start_));
 }
 
-void SystemClock::delay(Duration duration) { std::this_thread::sleep_for(duration); }
+void SystemClock::delay(Duration duration) {
+  std::this_thread::sleep_for(duration);
+}
 
 bool SystemClock::waitUntil(TimePoint deadline, std::stop_token stop) {
   std::mutex mutex;
@@ -26,7 +28,9 @@ Clock::TimePoint VirtualClock::now() const {
   return now_;
 }
 
-void VirtualClock::delay(Duration duration) { advance(duration); }
+void VirtualClock::delay(Duration duration) {
+  advance(duration);
+}
 
 void VirtualClock::advance(Duration duration) {
   {

@@ -8,8 +8,7 @@
 
 namespace korvel2::link {
 
-DeviceLink::DeviceLink(HidTransport& transport, Clock& clock, LinkWindow& window,
-                       LinkTables tables)
+DeviceLink::DeviceLink(HidTransport& transport, Clock& clock, LinkWindow& window, LinkTables tables)
     : transport_(transport), clock_(clock), window_(window), tables_(tables) {
   // Arrivals and removals are reported on a transport thread; the handling runs on the UI thread.
   transport_.setDeviceChangeHandler([this] { uiQueue_.post([this] { HidCtlDeviceChange(); }); });
@@ -28,7 +27,9 @@ void DeviceLink::setCurrentChannel(int channel) {
   currentChannel_ = channel;
 }
 
-void DeviceLink::log(std::string_view line) { window_.appendLog(line); }
+void DeviceLink::log(std::string_view line) {
+  window_.appendLog(line);
+}
 
 void DeviceLink::writeReport() {
   if (!device_) {
@@ -44,8 +45,7 @@ void DeviceLink::writeReport() {
   }
 }
 
-void DeviceLink::awaitReply(ReplyCode code, Clock::Duration timeout,
-                            ExchangeWatch::Label label) {
+void DeviceLink::awaitReply(ReplyCode code, Clock::Duration timeout, ExchangeWatch::Label label) {
   exchanges_.arm(static_cast<std::uint32_t>(code), clock_.now() + timeout, label);
 }
 

@@ -107,19 +107,19 @@ class DeviceLink {
   void SendParameterCommand(int channel, std::string_view code, const ValueField& field);
   void SendZoomCoommamd(int direction, int value);  // 0 horizontal, 1 vertical
   void SendPanCoommamd(int direction, int value);
-  void SendOverLapCoommamd(int edge, int value);    // 0 left, 1 right, 2 top, 3 bottom; busy
-  void SetEdgeBlend(int side, int width);           // sides as edges; busy
-  void SetEdgeBlendShift(int side, int shift);      // busy
-  void SetBiasEdge(int corner, int value);          // corner 1, 2, 4, 8; busy
+  void SendOverLapCoommamd(int edge, int value);  // 0 left, 1 right, 2 top, 3 bottom; busy
+  void SetEdgeBlend(int side, int width);         // sides as edges; busy
+  void SetEdgeBlendShift(int side, int shift);    // busy
+  void SetBiasEdge(int corner, int value);        // corner 1, 2, 4, 8; busy
   enum class GammaValue { Gamma, Gain };
   // Gamma in tenths ("EBG" +2.2) or gain ("EBA"); busy, then waits 100 ms.
   void SetEdgeBlendGamma(GammaValue which, int value);
-  void SetEdgeBlendBias(int tenths);                // "EBL"; busy, then waits 100 ms
+  void SetEdgeBlendBias(int tenths);  // "EBL"; busy, then waits 100 ms
   void SetEdgeBlendOffset(bool transition, int colour, int value);  // colour 0 R, 1 G, 2 B; busy
-  void SetColorGain(int colour, int value);         // busy
-  void SetColorBias(int colour, int value);         // busy
-  void SendResetCommand(int channel);               // "RXT" +001 for `channel`
-  void SendVKYCommand();                            // hidden service button: "VKY" W022
+  void SetColorGain(int colour, int value);                         // busy
+  void SetColorBias(int colour, int value);                         // busy
+  void SendResetCommand(int channel);                               // "RXT" +001 for `channel`
+  void SendVKYCommand();  // hidden service button: "VKY" W022
 
   // --- RegisterWrites ------------------------------------------------------------------------
   void SendRegisterWrite(int channel, std::span<const RegisterPair> pairs);
@@ -185,8 +185,8 @@ class DeviceLink {
   std::uint64_t session_ = 0;
 
   UiTaskQueue uiQueue_;
-  std::unique_ptr<HidDevice> device_;         // Dev
-  std::unique_ptr<TDevInThread> reader_;      // ReaderThread; stopped before device_ goes
+  std::unique_ptr<HidDevice> device_;     // Dev
+  std::unique_ptr<TDevInThread> reader_;  // ReaderThread; stopped before device_ goes
 };
 
 }  // namespace korvel2::link

@@ -18,7 +18,9 @@ std::string_view pick(const Codes& codes, int index, const char* what) {
   return codes[static_cast<std::size_t>(index)];
 }
 
-std::uint8_t channelByte(int channel) { return static_cast<std::uint8_t>(channel & 0xFF); }
+std::uint8_t channelByte(int channel) {
+  return static_cast<std::uint8_t>(channel & 0xFF);
+}
 
 }  // namespace
 
@@ -209,7 +211,9 @@ void DeviceLink::DrawCursor(std::uint16_t x, std::uint16_t y) {
   SendRegisterWrite(currentChannel_, registers::cursorPosition(x, y));
 }
 
-void DeviceLink::DrawUniformityCursor(std::uint16_t x, std::uint16_t y) { DrawCursor(x, y); }
+void DeviceLink::DrawUniformityCursor(std::uint16_t x, std::uint16_t y) {
+  DrawCursor(x, y);
+}
 
 void DeviceLink::SetCursorColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   SendRegisterWrite(currentChannel_, registers::cursorColour(red, green, blue));

@@ -24,8 +24,7 @@ void DeviceLink::SendXTable() {
   }
   writeWarpChunk(outputReport_, CommandWord::XTable, tables_.XTable, chunkIndex_);
   writeReport();
-  awaitReply(ReplyCode::XTableChunkAccepted, kReplyTimeout,
-             {"XTable chunk", chunkIndex_});
+  awaitReply(ReplyCode::XTableChunkAccepted, kReplyTimeout, {"XTable chunk", chunkIndex_});
 }
 
 void DeviceLink::SendYTable() {
@@ -34,8 +33,7 @@ void DeviceLink::SendYTable() {
   }
   writeWarpChunk(outputReport_, CommandWord::YTable, tables_.YTable, chunkIndex_);
   writeReport();
-  awaitReply(ReplyCode::YTableChunkAccepted, kReplyTimeout,
-             {"YTable chunk", chunkIndex_});
+  awaitReply(ReplyCode::YTableChunkAccepted, kReplyTimeout, {"YTable chunk", chunkIndex_});
 }
 
 void DeviceLink::UpdateWarpTable() {
@@ -70,8 +68,7 @@ void DeviceLink::SendUniGainTable() {
   }
   writeUniGainChunk(outputReport_, tables_.UniGainTable[currentChannel_], chunkIndex_);
   writeReport();
-  awaitReply(ReplyCode::UniGainChunkAccepted, kReplyTimeout,
-             {"UniGainTable chunk", chunkIndex_});
+  awaitReply(ReplyCode::UniGainChunkAccepted, kReplyTimeout, {"UniGainTable chunk", chunkIndex_});
 }
 
 void DeviceLink::SendUniBiasTable() {
@@ -81,8 +78,7 @@ void DeviceLink::SendUniBiasTable() {
   writeUniBiasChunk(outputReport_, tables_.UniBiasTable[currentChannel_], chunkIndex_,
                     tables_.UniEnable[currentChannel_]);
   writeReport();
-  awaitReply(ReplyCode::UniBiasChunkAccepted, kReplyTimeout,
-             {"UniBiasTable chunk", chunkIndex_});
+  awaitReply(ReplyCode::UniBiasChunkAccepted, kReplyTimeout, {"UniBiasTable chunk", chunkIndex_});
 }
 
 void DeviceLink::SaveWarpMap(int slot) {

@@ -24,7 +24,9 @@ ExchangeKind exchangeKindOf(std::uint32_t replyCode) {
   }
 }
 
-void ExchangeWatch::start(ExchangeKind kind) { stale_.erase(kind); }
+void ExchangeWatch::start(ExchangeKind kind) {
+  stale_.erase(kind);
+}
 
 std::string ExchangeWatch::Label::text() const {
   std::string text(what);

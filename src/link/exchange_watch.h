@@ -29,10 +29,13 @@ class ExchangeWatch {
   // Names an exchange in the log: `what`, then `detail` when not empty, then `number` when not
   // negative. Both views must refer to static text; the string is only built on a time-out.
   struct Label {
-    std::string_view what;
-    int number = -1;
-    std::string_view detail;
+    Label(std::string_view what = {}, int number = -1, std::string_view detail = {})
+        : what(what), number(number), detail(detail) {}
     std::string text() const;
+
+    std::string_view what;
+    int number;
+    std::string_view detail;
   };
 
   // Waits for `replyCode` until `deadline`; replaces an earlier wait for the same code.

@@ -7,7 +7,9 @@ namespace korvel2::link {
 HidapiDevice::HidapiDevice(hid_device* handle, std::uint16_t vendorId, std::uint16_t productId)
     : handle_(handle), vendorId_(vendorId), productId_(productId) {}
 
-HidapiDevice::~HidapiDevice() { hid_close(handle_); }
+HidapiDevice::~HidapiDevice() {
+  hid_close(handle_);
+}
 
 HidCaps HidapiDevice::caps() const {
   // hidapi 0.13 gives no access to the report descriptor. The box's reports are 512 data bytes

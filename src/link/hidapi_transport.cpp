@@ -2,12 +2,9 @@
 
 #include <hidapi/hidapi.h>
 
-#include <atomic>
-#include <chrono>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "link/hid_change_monitor.h"
@@ -40,11 +37,12 @@ class HidapiTransport final : public HidTransport {
   }
 
   void setDeviceChangeHandler(DeviceChangeHandler handler) override {
+    const bool announce = static_cast<bool>(handler);
     {
       std::lock_guard lock(handlerMutex_);
       handler_ = std::move(handler);
     }
-    if (monitor_) {
+    if (announce && monitor_) {
       monitor_->announceOnce();
     }
   }
@@ -81,6 +79,8 @@ class HidapiTransport final : public HidTransport {
 
 }  // namespace
 
-std::unique_ptr<HidTransport> makeHidapiTransport() { return std::make_unique<HidapiTransport>(); }
+std::unique_ptr<HidTransport> makeHidapiTransport() {
+  return std::make_unique<HidapiTransport>();
+}
 
 }  // namespace korvel2::link

@@ -38,12 +38,12 @@ void writeParameterCommand(Report& report, std::uint8_t channel, std::string_vie
 
 // The codes of the command families, indexed as their senders' arguments.
 namespace code {
-inline constexpr std::array<std::string_view, 2> kZoom{"HZM", "VZM"};          // direction
-inline constexpr std::array<std::string_view, 2> kPan{"HPN", "VPN"};           // direction
+inline constexpr std::array<std::string_view, 2> kZoom{"HZM", "VZM"};                   // direction
+inline constexpr std::array<std::string_view, 2> kPan{"HPN", "VPN"};                    // direction
 inline constexpr std::array<std::string_view, 4> kOverLap{"OLE", "ORE", "OTE", "OBE"};  // edge
 inline constexpr std::array<std::string_view, 4> kEdgeBlend{"LEB", "REB", "TEB", "BEB"};  // side
 inline constexpr std::array<std::string_view, 4> kEdgeShift{"EFL", "EFR", "EFT", "EFB"};  // side
-inline constexpr std::array<std::string_view, 3> kTransOffset{"ETR", "ETG", "ETB"};   // colour
+inline constexpr std::array<std::string_view, 3> kTransOffset{"ETR", "ETG", "ETB"};       // colour
 inline constexpr std::array<std::string_view, 3> kNonTransOffset{"ENR", "ENG", "ENB"};
 inline constexpr std::array<std::string_view, 3> kColorGain{"EGR", "EGG", "EGB"};
 inline constexpr std::array<std::string_view, 3> kColorBias{"EOR", "EOG", "EOB"};

@@ -18,7 +18,9 @@ struct RegisterPair {
 };
 
 // A pair with address 0x00 selects the bank for the pairs after it.
-inline constexpr RegisterPair bank(std::uint8_t number) { return {0x00, number}; }
+inline constexpr RegisterPair bank(std::uint8_t number) {
+  return {0x00, number};
+}
 
 // Pairs or addresses that fit the payload area (33..512).
 inline constexpr std::size_t kMaxRegisterPairs = kPayloadSize / 2;  // 240

@@ -11,7 +11,8 @@ std::uint16_t getU16(const Report& report, std::size_t at) {
 
 std::uint32_t getU32(const Report& report, std::size_t at) {
   assert(at + 4 <= report.size());
-  return static_cast<std::uint32_t>(report[at]) | (static_cast<std::uint32_t>(report[at + 1]) << 8) |
+  return static_cast<std::uint32_t>(report[at]) |
+         (static_cast<std::uint32_t>(report[at + 1]) << 8) |
          (static_cast<std::uint32_t>(report[at + 2]) << 16) |
          (static_cast<std::uint32_t>(report[at + 3]) << 24);
 }

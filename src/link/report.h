@@ -78,7 +78,9 @@ std::uint32_t getU32(const Report& report, std::size_t at);
 void putU16(Report& report, std::size_t at, std::uint16_t value);
 void putU32(Report& report, std::size_t at, std::uint32_t value);
 
-inline std::uint32_t replyCodeOf(const Report& report) { return getU32(report, offset::kWord); }
+inline std::uint32_t replyCodeOf(const Report& report) {
+  return getU32(report, offset::kWord);
+}
 
 // A width and height as the box reports them, shown as "%dx%d".
 struct Resolution {

@@ -26,8 +26,7 @@ void writeWarpChunk(Report& report, CommandWord word, const WarpTable& table, in
   report[offset::kChannel] = static_cast<std::uint8_t>(firstRow & 0xFF);
   report[offset::kParam1] = firstRow <= 120 ? 3 : 2;
   const int rowsLeft = static_cast<int>(kWarpTableRows) - firstRow;
-  const int rows =
-      firstRow < 0 ? 0 : std::clamp(rowsLeft, 0, static_cast<int>(kWarpRowsPerChunk));
+  const int rows = firstRow < 0 ? 0 : std::clamp(rowsLeft, 0, static_cast<int>(kWarpRowsPerChunk));
   if (rows > 0) {
     std::memcpy(report.data() + offset::kPayload, table.data() + firstRow * kWarpTableColumns,
                 static_cast<std::size_t>(rows) * kWarpRowBytes);
@@ -44,7 +43,7 @@ std::size_t uniformityChunkBytes(int chunk) {
     return 0;
   }
   return chunk + 1 < static_cast<int>(kUniformityChunks) ? kUniformityChunkBytes
-                                                          : kUniformityLastChunkBytes;
+                                                         : kUniformityLastChunkBytes;
 }
 
 namespace {

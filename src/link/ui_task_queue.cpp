@@ -29,7 +29,9 @@ void UiTaskQueue::enqueue(Item item) {
   }
 }
 
-void UiTaskQueue::post(Task task) { enqueue({std::move(task), nullptr}); }
+void UiTaskQueue::post(Task task) {
+  enqueue({std::move(task), nullptr});
+}
 
 bool UiTaskQueue::handOver(Task task, std::stop_token stop) {
   auto state = std::make_shared<HandOverState>();

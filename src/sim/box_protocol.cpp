@@ -11,8 +11,8 @@
 namespace korvel2::sim {
 
 using link::CommandWord;
-using link::Report;
 using link::ReplyCode;
+using link::Report;
 namespace offset = link::offset;
 
 Report makeReply(ReplyCode code) {
@@ -185,8 +185,13 @@ void BoxProtocol::saveMapSlot(const Report& command) {
   if (channel == nullptr || slot >= slots_.size()) {
     return;
   }
-  slots_[slot] = {true,         command[offset::kChannel], channel->appliedX, channel->appliedY,
-                  uploadGain_,  uploadBias_,               uploadEnable_};
+  slots_[slot] = {true,
+                  command[offset::kChannel],
+                  channel->appliedX,
+                  channel->appliedY,
+                  uploadGain_,
+                  uploadBias_,
+                  uploadEnable_};
 }
 
 void BoxProtocol::writeRegisters(const Report& command) {
@@ -248,7 +253,8 @@ void BoxProtocol::writeNodeRegister(ChannelState& channel, std::uint8_t address,
 Report BoxProtocol::readRegisters(const Report& command) const {
   Report reply = makeReply(ReplyCode::RegisterValues);
   const std::uint8_t channelByte = command[offset::kChannel];
-  const std::size_t count = std::min<std::size_t>(command[offset::kParam1], link::kMaxRegisterPairs);
+  const std::size_t count =
+      std::min<std::size_t>(command[offset::kParam1], link::kMaxRegisterPairs);
   const std::uint8_t bank = command[offset::kParam2];
   reply[offset::kChannel] = channelByte;
   reply[offset::kParam1] = static_cast<std::uint8_t>(count);
@@ -269,11 +275,10 @@ Report BoxProtocol::readRegisters(const Report& command) const {
 
 void BoxProtocol::acceptParameterCommand(const Report& command) {
   const char* text = reinterpret_cast<const char*>(command.data() + offset::kPayload);
-  const bool wellFormed = std::memcmp(text, "S00", 3) == 0 &&
-                          std::isupper(static_cast<unsigned char>(text[3])) &&
-                          std::isupper(static_cast<unsigned char>(text[4])) &&
-                          std::isupper(static_cast<unsigned char>(text[5])) && text[10] == '\r' &&
-                          text[11] == '\n';
+  const bool wellFormed =
+      std::memcmp(text, "S00", 3) == 0 && std::isupper(static_cast<unsigned char>(text[3])) &&
+      std::isupper(static_cast<unsigned char>(text[4])) &&
+      std::isupper(static_cast<unsigned char>(text[5])) && text[10] == '\r' && text[11] == '\n';
   ChannelState* channel = channelAt(command[offset::kChannel]);
   if (!wellFormed || channel == nullptr) {
     ++malformedParameterCommands_;

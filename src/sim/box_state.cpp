@@ -4,7 +4,9 @@
 
 namespace korvel2::sim {
 
-ChannelState::ChannelState() : registers(kBankCount * kRegistersPerBank, 0) { resetUniformity(); }
+ChannelState::ChannelState() : registers(kBankCount * kRegistersPerBank, 0) {
+  resetUniformity();
+}
 
 std::uint16_t ChannelState::cursorX() const {
   return static_cast<std::uint16_t>(reg(3, 0x42) | (reg(3, 0x43) << 8));

@@ -28,7 +28,9 @@ struct NodeWrite {
 struct ChannelState {
   ChannelState();
 
-  std::uint8_t reg(int bank, int address) const { return registers[bank * kRegistersPerBank + address]; }
+  std::uint8_t reg(int bank, int address) const {
+    return registers[bank * kRegistersPerBank + address];
+  }
   std::uint8_t& reg(int bank, int address) { return registers[bank * kRegistersPerBank + address]; }
 
   // Register state the program drives.

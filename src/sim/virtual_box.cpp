@@ -220,7 +220,9 @@ bool VirtualBox::plugged() const {
   return core_->plugged;
 }
 
-FaultPlan& VirtualBox::faults() { return core_->faults; }
+FaultPlan& VirtualBox::faults() {
+  return core_->faults;
+}
 
 void VirtualBox::sendResolutionNotice(link::ReplyCode code, int channel) {
   std::lock_guard lock(core_->mutex);

@@ -21,7 +21,7 @@ namespace korvel2::sim {
 
 struct ReceivedReport {
   link::Clock::TimePoint time;
-  link::Report bytes{};     // what was written, zero beyond `length`
+  link::Report bytes{};  // what was written, zero beyond `length`
   std::size_t length = 0;
 
   std::uint32_t commandWord() const { return link::getU32(bytes, link::offset::kWord); }

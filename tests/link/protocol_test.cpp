@@ -10,12 +10,14 @@
 namespace korvel2::link {
 namespace {
 
-std::string text(const ValueField& field) { return std::string(field.begin(), field.end()); }
+std::string text(const ValueField& field) {
+  return std::string(field.begin(), field.end());
+}
 
 TEST(ParameterValueTest, EncodesSignAndThreeDigits) {
-  const std::pair<int, const char*> cases[] = {{0, "+000"},    {5, "+005"},    {-1, "-001"},
-                                               {-12, "-012"},  {900, "+900"},  {-900, "-900"},
-                                               {999, "+999"},  {-999, "-999"}, {100, "+100"}};
+  const std::pair<int, const char*> cases[] = {{0, "+000"},   {5, "+005"},    {-1, "-001"},
+                                               {-12, "-012"}, {900, "+900"},  {-900, "-900"},
+                                               {999, "+999"}, {-999, "-999"}, {100, "+100"}};
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(text(EncodeParameterValue(value)), expected) << value;
   }
@@ -35,8 +37,7 @@ TEST(ParameterValueTest, DecimalFractionHasOneDigitEachSideOfThePoint) {
 }
 
 TEST(UniformityPackingTest, UnityGainAndNoOffset) {
-  const std::array<std::uint8_t, 9> expected{0x00, 0x00, 0x00, 0xC0, 0xFF,
-                                             0xF7, 0xFF, 0xFD, 0x7F};
+  const std::array<std::uint8_t, 9> expected{0x00, 0x00, 0x00, 0xC0, 0xFF, 0xF7, 0xFF, 0xFD, 0x7F};
   EXPECT_EQ(registers::packUniformityNode(8191, 0), expected);
 }
 

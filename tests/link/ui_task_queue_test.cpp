@@ -25,9 +25,8 @@ TEST(UiTaskQueueTest, StoppingAWaitingHandOverFreesTheWorkerAndDropsTheTask) {
   UiTaskQueue queue;
   std::atomic<bool> ran{false};
   std::atomic<bool> delivered{true};
-  std::jthread worker([&](std::stop_token stop) {
-    delivered = queue.handOver([&] { ran = true; }, stop);
-  });
+  std::jthread worker(
+      [&](std::stop_token stop) { delivered = queue.handOver([&] { ran = true; }, stop); });
   waitUntilQueued(queue);
   worker.request_stop();
   worker.join();  // returns although nobody drained

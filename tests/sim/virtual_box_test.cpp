@@ -14,8 +14,8 @@
 namespace korvel2::sim {
 namespace {
 
-using link::Report;
 using link::ReplyCode;
+using link::Report;
 using namespace std::chrono_literals;
 
 class VirtualBoxTest : public testing::Test {
@@ -87,8 +87,8 @@ TEST_F(ConfiguredBoxTest, VersionAndInformationRepliesDescribeTheBox) {
 }
 
 TEST_F(VirtualBoxTest, RegistersFollowBankSelectsPerChannelAndReadBack) {
-  ASSERT_TRUE(exchange(registerWrite(2, {link::bank(3), {0x42, 0x70}, {0x43, 0x07},
-                                         link::bank(5), {0x52, 0x53}, link::bank(0)})));
+  ASSERT_TRUE(exchange(registerWrite(
+      2, {link::bank(3), {0x42, 0x70}, {0x43, 0x07}, link::bank(5), {0x52, 0x53}, link::bank(0)})));
   // The register tool's single write goes to the bank the chip has selected.
   const auto ack = exchange(registerWrite(2, {{0x10, 0xAA}}));
   ASSERT_TRUE(ack);
