@@ -18,6 +18,8 @@ DeviceLink::~DeviceLink() {
   transport_.setDeviceChangeHandler(nullptr);
   connected_ = false;
   stopReaderAndRelease();
+  retiringReader_.reset();
+  retiringDevice_.reset();
 }
 
 void DeviceLink::setCurrentChannel(int channel) {

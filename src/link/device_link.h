@@ -183,10 +183,16 @@ class DeviceLink {
   ExchangeWatch exchanges_;
   // Counts connections, so a report read during an earlier one is never dispatched.
   std::uint64_t session_ = 0;
+  // Above 0 while a report is being dispatched. A disconnect from inside a dispatch (a nested
+  // event loop in a window hook) cannot join the reader, which waits for that very dispatch.
+  int dispatchDepth_ = 0;
 
   UiTaskQueue uiQueue_;
   std::unique_ptr<HidDevice> device_;     // Dev
   std::unique_ptr<TDevInThread> reader_;  // ReaderThread; stopped before device_ goes
+  // A reader stopped from inside a dispatch and its device, let go once the dispatch is over.
+  std::unique_ptr<HidDevice> retiringDevice_;
+  std::unique_ptr<TDevInThread> retiringReader_;
 };
 
 }  // namespace korvel2::link

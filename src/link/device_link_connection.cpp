@@ -57,6 +57,19 @@ void DeviceLink::disconnect() {
 void DeviceLink::stopReaderAndRelease() {
   if (reader_) {
     reader_->Terminate();
+  }
+  if (dispatchDepth_ > 0 && reader_) {
+    // The reader is blocked until the running dispatch returns: join it and release the device
+    // in a task of their own, which the queue runs after that dispatch.
+    retiringReader_ = std::move(reader_);
+    retiringDevice_ = std::move(device_);
+    uiQueue_.post([this] {
+      retiringReader_.reset();
+      retiringDevice_.reset();
+    });
+    return;
+  }
+  if (reader_) {
     reader_->WaitFor();
     reader_.reset();
   }

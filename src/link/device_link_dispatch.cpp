@@ -7,6 +7,11 @@ namespace korvel2::link {
 
 void DeviceLink::deliverReport(const Report& report) {
   inputReport_ = report;
+  ++dispatchDepth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{dispatchDepth_};
   DispatchReply();
 }
 

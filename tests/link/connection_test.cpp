@@ -91,6 +91,21 @@ TEST(ConnectionTest, DisconnectWithAPendingHandOverNeverDispatchesIt) {
   EXPECT_EQ(h.link.InputResolution()[0], (link::Resolution{1920, 1080}));  // from the info reply
 }
 
+TEST(ConnectionTest, ADeviceChangeHandledInsideADispatchDoesNotWaitForItself) {
+  LinkHarness h;
+  h.connect();
+  h.link.setCurrentChannel(0);
+  // As if a window hook ran a nested event loop that handled a device-change notice.
+  h.window.onInputResolution = [&] { h.link.HidCtlDeviceChange(); };
+  h.box.sendResolutionNotice(link::ReplyCode::InputResolutionChanged, 0);
+  ASSERT_TRUE(h.pumpUntil([&] { return !h.window.inputNotices.empty(); }));
+  EXPECT_FALSE(h.link.Connected());
+  ASSERT_TRUE(h.pumpUntil([&] { return !h.link.readerRunning(); }));
+  h.window.onInputResolution = nullptr;
+  h.link.LinkBtnClick();  // the box was released and can be checked out again
+  EXPECT_TRUE(h.link.Connected());
+}
+
 TEST(ConnectionTest, ReconnectAfterADisconnectStartsAFreshReader) {
   LinkHarness h;
   h.connect();

@@ -27,6 +27,9 @@ class RecordingWindow : public link::LinkWindow {
   void SetupChannel(const link::Report& report) override { setupReports.push_back(report); }
   void inputResolutionChanged(const link::Resolution& input) override {
     inputNotices.push_back(input);
+    if (onInputResolution) {
+      onInputResolution();
+    }
   }
   void outputResolutionChanged(const link::Resolution& output) override {
     outputNotices.push_back(output);
@@ -48,6 +51,7 @@ class RecordingWindow : public link::LinkWindow {
   int disconnectResets = 0;
   std::vector<link::Report> setupReports;
   std::vector<link::Resolution> inputNotices;
+  std::function<void()> onInputResolution;
   std::vector<link::Resolution> outputNotices;
   int registerWritesDone = 0;
   std::vector<std::vector<link::RegisterPair>> registerReplies;
