@@ -1,10 +1,13 @@
 // A full warp-table transfer (85 acknowledged exchanges) against the virtual box through the real
 // reader thread and hand-over, next to a bare two-thread ping-pong through the same hand-over.
-// Both report time per exchange; the transfer should cost at most twice the ping-pong.
+// Both report time per exchange; the transfer should cost at most twice the ping-pong. The two
+// run interleaved in repetitions by default, so load from elsewhere falls on both alike; compare
+// the medians.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "link/clock.h"
 #include "link/device_link.h"
@@ -96,4 +99,19 @@ BENCHMARK(BM_HandOverPingPong)->UseRealTime()->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace korvel2
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  char repetitions[] = "--benchmark_repetitions=10";
+  char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+  // Defaults first: flags given on the command line come later and win.
+  args.insert(args.begin() + 1, {interleave, repetitions, aggregatesOnly});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -28,9 +28,9 @@ void TDevInThread::WaitFor() {
 }
 
 void TDevInThread::Execute(std::stop_token stop) {
+  Report buffer{};
   while (!stop.stop_requested()) {
     const std::size_t expected = std::min(device_.caps().inputReportLength, kReportSize);
-    Report buffer{};
     const ReadResult result = device_.read(buffer, kReadStep);
     if (stop.stop_requested()) {
       break;
@@ -42,6 +42,8 @@ void TDevInThread::Execute(std::stop_token stop) {
         result.length < expected) {
       continue;  // no report, or a short one, which is treated as none
     }
+    // A box with shorter reports leaves the rest of the buffer: clear what an earlier one left.
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(result.length), buffer.end(), 0);
     // The buffer outlives the task: a hand-over either runs while we wait for it or, when
     // abandoned, never runs at all.
     queue_.handOver([this, &buffer] { deliver_(buffer); }, stop);

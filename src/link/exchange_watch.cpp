@@ -1,32 +1,42 @@
 #include "link/exchange_watch.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "link/report.h"
 
 namespace korvel2::link {
 
-ExchangeKind exchangeKindOf(std::uint32_t replyCode) {
+namespace {
+
+// Where the wait for an acknowledged reply code is kept; kWaitSlots for codes nobody waits for.
+std::size_t waitSlot(std::uint32_t replyCode) {
   switch (static_cast<ReplyCode>(replyCode)) {
     case ReplyCode::XTableChunkAccepted:
+      return 0;
     case ReplyCode::YTableChunkAccepted:
+      return 1;
     case ReplyCode::WarpTableApplied:
-      return ExchangeKind::WarpTable;
+      return 2;
     case ReplyCode::UniGainChunkAccepted:
+      return 3;
     case ReplyCode::UniBiasChunkAccepted:
+      return 4;
     case ReplyCode::WarpMapSaved:
-      return ExchangeKind::SaveToBox;
+      return 5;
     case ReplyCode::ParameterAccepted:
-      return ExchangeKind::Parameter;
+      return 6;
     default:
-      return ExchangeKind::None;
+      return 7;
   }
 }
 
-void ExchangeWatch::start(ExchangeKind kind) {
-  stale_.erase(kind);
-}
+// The kind of the reply awaited in each slot.
+constexpr std::array<ExchangeKind, 7> kSlotKind{ExchangeKind::WarpTable, ExchangeKind::WarpTable,
+                                                ExchangeKind::WarpTable, ExchangeKind::SaveToBox,
+                                                ExchangeKind::SaveToBox, ExchangeKind::SaveToBox,
+                                                ExchangeKind::Parameter};
+
+}  // namespace
 
 std::string ExchangeWatch::Label::text() const {
   std::string text(what);
@@ -41,38 +51,46 @@ std::string ExchangeWatch::Label::text() const {
   return text;
 }
 
+void ExchangeWatch::start(ExchangeKind kind) {
+  if (kind != ExchangeKind::None) {
+    stale_[static_cast<std::size_t>(kind)] = false;
+  }
+}
+
 void ExchangeWatch::arm(std::uint32_t replyCode, Clock::TimePoint deadline, Label label) {
-  armed_[replyCode] = {deadline, label};
+  const std::size_t slot = waitSlot(replyCode);
+  if (slot < kWaitSlots) {
+    waits_[slot] = {true, deadline, label};
+  }
 }
 
 bool ExchangeWatch::settle(std::uint32_t replyCode) {
-  const ExchangeKind kind = exchangeKindOf(replyCode);
-  if (kind == ExchangeKind::None) {
+  const std::size_t slot = waitSlot(replyCode);
+  if (slot >= kWaitSlots) {
     return true;
   }
-  if (stale_.contains(kind)) {
+  if (stale_[static_cast<std::size_t>(kSlotKind[slot])]) {
     return false;
   }
-  armed_.erase(replyCode);
+  waits_[slot].armed = false;
   return true;
 }
 
 std::vector<std::string> ExchangeWatch::expire(Clock::TimePoint now) {
-  std::vector<std::pair<Clock::TimePoint, std::string>> expired;
-  for (auto it = armed_.begin(); it != armed_.end();) {
-    if (it->second.deadline <= now) {
-      expired.emplace_back(it->second.deadline, it->second.label.text());
-      stale_.insert(exchangeKindOf(it->first));
-      it = armed_.erase(it);
-    } else {
-      ++it;
+  std::vector<const Wait*> expired;
+  for (std::size_t slot = 0; slot < kWaitSlots; ++slot) {
+    Wait& wait = waits_[slot];
+    if (wait.armed && wait.deadline <= now) {
+      wait.armed = false;
+      stale_[static_cast<std::size_t>(kSlotKind[slot])] = true;
+      expired.push_back(&wait);
     }
   }
   std::stable_sort(expired.begin(), expired.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+                   [](const Wait* a, const Wait* b) { return a->deadline < b->deadline; });
   std::vector<std::string> labels;
-  for (auto& entry : expired) {
-    labels.push_back(std::move(entry.second));
+  for (const Wait* wait : expired) {
+    labels.push_back(wait->label.text());
   }
   return labels;
 }

@@ -6,9 +6,9 @@
 // resume a transfer the user has already seen fail.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +18,6 @@
 namespace korvel2::link {
 
 enum class ExchangeKind { WarpTable, SaveToBox, Parameter, None };
-
-// The exchange kind a reply code belongs to (None for replies nobody waits for).
-ExchangeKind exchangeKindOf(std::uint32_t replyCode);
 
 class ExchangeWatch {
  public:
@@ -45,15 +42,16 @@ class ExchangeWatch {
   // Ends every wait whose deadline has passed and returns their labels, oldest deadline first.
   std::vector<std::string> expire(Clock::TimePoint now);
 
-  bool waiting() const { return !armed_.empty(); }
-
  private:
   struct Wait {
+    bool armed = false;
     Clock::TimePoint deadline;
     Label label;
   };
-  std::map<std::uint32_t, Wait> armed_;
-  std::set<ExchangeKind> stale_;
+  // One wait per acknowledged reply code (see waitSlot); no allocation per exchange.
+  static constexpr std::size_t kWaitSlots = 7;
+  std::array<Wait, kWaitSlots> waits_{};
+  std::array<bool, 3> stale_{};  // indexed by ExchangeKind
 };
 
 }  // namespace korvel2::link
