@@ -1,0 +1,108 @@
+// Connect, disconnect and device-list changes.
+#include <cstdio>
+
+#include "link/device_link.h"
+
+namespace korvel2::link {
+
+void DeviceLink::LinkBtnClick() {
+  if (connected_) {
+    disconnect();
+  } else {
+    connect();
+  }
+}
+
+void DeviceLink::connect() {
+  window_.setLinkButtonCaption(kTextDisConnect);
+  window_.showFirstPage();
+  connected_ = true;
+  device_ = transport_.checkOut(kBoxVendorId, kBoxProductId);
+  if (!device_) {
+    // The box left between enumeration and the click: stay unconnected instead of using a
+    // device that is not there.
+    connected_ = false;
+    window_.setLinkButtonCaption(kTextConnect);
+    log("No box to connect");
+    return;
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "VID:%04X PID:%04X", device_->vendorId(), device_->productId());
+  log(line);
+  std::snprintf(line, sizeof line, "Dev->Caps.OutputReportByteLength:%04X",
+                static_cast<unsigned>(device_->caps().outputReportLength));
+  log(line);
+  device_->flush();
+  const std::uint64_t session = ++session_;
+  reader_ = std::make_unique<TDevInThread>(*device_, uiQueue_, [this, session](const Report& r) {
+    // A hand-over that outlived its connection is dropped.
+    if (connected_ && session == session_) {
+      deliverReport(r);
+    }
+  });
+  GetVersion();
+  clock_.delay(kVersionToInformationWait);
+  GetInformation();
+  window_.focusPages();
+}
+
+void DeviceLink::disconnect() {
+  window_.beforeDisconnect();
+  window_.setLinkButtonCaption(kTextConnect);
+  connected_ = false;
+  stopReaderAndRelease();
+  resetAfterDisconnect();
+}
+
+void DeviceLink::stopReaderAndRelease() {
+  if (reader_) {
+    reader_->Terminate();
+  }
+  if (dispatchDepth_ > 0 && reader_) {
+    // The reader is blocked until the running dispatch returns: join it and release the device
+    // in a task of their own, which the queue runs after that dispatch.
+    retiringReader_ = std::move(reader_);
+    retiringDevice_ = std::move(device_);
+    uiQueue_.post([this] {
+      retiringReader_.reset();
+      retiringDevice_.reset();
+    });
+    return;
+  }
+  if (reader_) {
+    reader_->WaitFor();
+    reader_.reset();
+  }
+  device_.reset();
+}
+
+void DeviceLink::resetAfterDisconnect() {
+  registerReplyPending_ = false;
+  secondHalfPending_ = false;
+  window_.DisConnect();
+}
+
+void DeviceLink::HidCtlDeviceChange() {
+  window_.setLinkButtonEnabled(false);
+  window_.setLinkButtonCaption(kTextConnect);
+  if (connected_) {
+    connected_ = false;
+    stopReaderAndRelease();
+  }
+  resetAfterDisconnect();
+  for (const HidDeviceInfo& device : transport_.enumerate()) {
+    if (!HidCtlEnumerate(device)) {
+      break;
+    }
+  }
+}
+
+bool DeviceLink::HidCtlEnumerate(const HidDeviceInfo& device) {
+  if (device.vendorId == kBoxVendorId && device.productId == kBoxProductId) {
+    window_.setLinkButtonEnabled(true);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace korvel2::link

@@ -1,0 +1,134 @@
+// DispatchReply: what each input report from the box does.
+#include <string>
+
+#include "link/device_link.h"
+
+namespace korvel2::link {
+
+void DeviceLink::deliverReport(const Report& report) {
+  inputReport_ = report;
+  ++dispatchDepth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{dispatchDepth_};
+  DispatchReply();
+}
+
+void DeviceLink::DispatchReply() {
+  const std::uint32_t code = replyCodeOf(inputReport_);
+  if (exchanges_.settle(code)) {
+    switch (static_cast<ReplyCode>(code)) {
+      case ReplyCode::Version: {
+        const unsigned version = inputReport_[offset::kChannel] * 65536U +
+                                 inputReport_[offset::kParam1] * 256U +
+                                 inputReport_[offset::kParam2];
+        log("Ver :" + std::to_string(version));
+        break;
+      }
+      case ReplyCode::Information:
+        inputResolution_ = readResolutions(inputReport_, offset::kInputResolutions);
+        boxType_ = getU16(inputReport_, offset::kParam2);
+        window_.SetupChannel(inputReport_);
+        break;
+      case ReplyCode::InputResolutionChanged:
+      case ReplyCode::OutputResolutionChanged:
+        onResolutionNotice(static_cast<ReplyCode>(code));
+        break;
+      case ReplyCode::WarpMapSaved:
+        SendLoadWarpProCoommamd();
+        transferBusy_ = false;
+        break;
+      case ReplyCode::XTableChunkAccepted:
+      case ReplyCode::YTableChunkAccepted:
+        onWarpChunkAccepted(static_cast<ReplyCode>(code));
+        break;
+      case ReplyCode::WarpTableApplied:
+        log("Write Done!");
+        transferBusy_ = false;
+        break;
+      case ReplyCode::UniGainChunkAccepted:
+      case ReplyCode::UniBiasChunkAccepted:
+        onUniformityChunkAccepted(static_cast<ReplyCode>(code));
+        break;
+      case ReplyCode::RegisterWriteDone:
+        if (registerReplyPending_) {
+          window_.registerWriteDone();
+        }
+        break;
+      case ReplyCode::RegisterValues:
+        onRegisterValues();
+        break;
+      case ReplyCode::ParameterAccepted:
+        transferBusy_ = false;
+        break;
+      default:
+        break;  // unknown codes, 0 among them, are ignored
+    }
+  }
+  putU32(inputReport_, offset::kWord, 0);
+}
+
+void DeviceLink::onWarpChunkAccepted(ReplyCode code) {
+  chunkIndex_ += static_cast<int>(kWarpRowsPerChunk);
+  const bool tableDone = chunkIndex_ >= static_cast<int>(kWarpTableRows);
+  if (code == ReplyCode::XTableChunkAccepted) {
+    if (tableDone) {
+      chunkIndex_ = 0;
+      SendYTable();
+    } else {
+      SendXTable();
+    }
+  } else if (tableDone) {
+    UpdateWarpTable();
+  } else {
+    SendYTable();
+  }
+}
+
+void DeviceLink::onUniformityChunkAccepted(ReplyCode code) {
+  chunkIndex_ += 1;
+  const bool tableDone = chunkIndex_ >= static_cast<int>(kUniformityChunks);
+  if (code == ReplyCode::UniGainChunkAccepted) {
+    if (tableDone) {
+      chunkIndex_ = 0;
+      SendUniBiasTable();
+    } else {
+      SendUniGainTable();
+    }
+  } else if (tableDone) {
+    SaveWarpMap(saveMapSlot_);
+  } else {
+    SendUniBiasTable();
+  }
+}
+
+void DeviceLink::onResolutionNotice(ReplyCode code) {
+  const auto records = readResolutions(inputReport_, offset::kPayload);
+  const bool forCurrent = inputReport_[offset::kChannel] == currentChannel_;
+  if (code == ReplyCode::InputResolutionChanged) {
+    inputResolution_ = records;
+    if (forCurrent) {
+      window_.inputResolutionChanged(inputResolution_[currentChannel_]);
+    }
+  } else {
+    outputResolution_ = records;
+    if (forCurrent) {
+      window_.outputResolutionChanged(outputResolution_[currentChannel_]);
+    }
+  }
+}
+
+void DeviceLink::onRegisterValues() {
+  if (registerReplyPending_) {
+    const auto pairs = readRegisterReply(inputReport_);
+    window_.registerValues(pairs);
+    registerReplyPending_ = false;
+  }
+  if (secondHalfPending_) {
+    secondHalfPending_ = false;
+    window_.ReadBank2();
+  }
+}
+
+}  // namespace korvel2::link

@@ -1,0 +1,69 @@
+// What the link needs from a HID layer: enumeration, change notification, check-out, and on the
+// checked-out device report lengths, flush, whole-report writes and reads with a time-out.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korvel2::link {
+
+struct HidDeviceInfo {
+  std::uint16_t vendorId = 0;
+  std::uint16_t productId = 0;
+  std::string path;
+};
+
+// Report lengths including the report ID byte, as the box's descriptor gives them.
+struct HidCaps {
+  std::size_t inputReportLength = 0;
+  std::size_t outputReportLength = 0;
+};
+
+struct ReadResult {
+  enum class Status { Report, TimedOut, Failed };
+  Status status = Status::TimedOut;
+  std::size_t length = 0;  // bytes placed in the buffer when status is Report
+};
+
+// A checked-out device. Destroying it releases it. write() and read() may run at the same time
+// on two threads (writes from the UI thread while the reader has a read pending).
+class HidDevice {
+ public:
+  virtual ~HidDevice() = default;
+
+  virtual std::uint16_t vendorId() const = 0;
+  virtual std::uint16_t productId() const = 0;
+  virtual HidCaps caps() const = 0;
+  // Discards input reports that arrived before now.
+  virtual void flush() = 0;
+  // Writes one whole report (report ID first); false when the write failed.
+  virtual bool write(std::span<const std::uint8_t> report) = 0;
+  // Reads one report (report ID first) into `buffer`, waiting at most `timeout`.
+  virtual ReadResult read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) = 0;
+  // Makes a pending read return at once with TimedOut (or the next one, if none is pending).
+  // Backends that cannot cancel rely on the reader's short read steps instead.
+  virtual void cancelRead() = 0;
+};
+
+class HidTransport {
+ public:
+  using DeviceChangeHandler = std::function<void()>;
+
+  virtual ~HidTransport() = default;
+
+  virtual std::vector<HidDeviceInfo> enumerate() = 0;
+  // Called on any thread whenever a HID device arrives or leaves, and once shortly after the
+  // handler is installed so the owner performs its first enumeration. Installing another handler
+  // (or none) returns only when the previous one is no longer running.
+  virtual void setDeviceChangeHandler(DeviceChangeHandler handler) = 0;
+  // The first present device with these ids, for exclusive use; null when there is none.
+  virtual std::unique_ptr<HidDevice> checkOut(std::uint16_t vendorId, std::uint16_t productId) = 0;
+};
+
+}  // namespace korvel2::link

@@ -1,0 +1,64 @@
+// Register access payloads: RegisterWrite (0x2001) lists of (address, value) pairs and
+// RegisterRead (0x2002) address lists, plus the lists every sender of the program builds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "link/report.h"
+
+namespace korvel2::link {
+
+struct RegisterPair {
+  std::uint8_t address = 0;
+  std::uint8_t value = 0;
+  friend bool operator==(const RegisterPair&, const RegisterPair&) = default;
+};
+
+// A pair with address 0x00 selects the bank for the pairs after it.
+inline constexpr RegisterPair bank(std::uint8_t number) {
+  return {0x00, number};
+}
+
+// Pairs or addresses that fit the payload area (33..512).
+inline constexpr std::size_t kMaxRegisterPairs = kPayloadSize / 2;  // 240
+
+// Register value of each test pattern, indexed by the pattern selector's item (0 "Off" .. 7).
+inline constexpr std::array<std::uint8_t, 8> kPatternCode{0x00, 0x77, 0x17, 0x27,
+                                                          0x47, 0x67, 0x53, 0x37};
+
+// Byte 9 = channel, byte 10 = n, n pairs at 33. More than 240 pairs do not fit the report and
+// throw std::length_error.
+void writeRegisterWrite(Report& report, std::uint8_t channel, std::span<const RegisterPair> pairs);
+
+// Byte 9 = channel, byte 10 = n, byte 11 = bank, the addresses at 33, 35, 37, ...; the bytes
+// between them keep what an earlier command left. More than 240 addresses throw.
+void writeRegisterRead(Report& report, std::uint8_t channel, std::uint8_t bankNumber,
+                       std::span<const std::uint8_t> addresses);
+
+// The pairs of a register reply (0x2002): byte 10 pairs at 33, bounded to what the report holds.
+std::vector<RegisterPair> readRegisterReply(const Report& report);
+
+namespace registers {
+std::vector<RegisterPair> pattern(std::uint8_t patternCode);
+std::vector<RegisterPair> cursorVisibility(bool show);
+std::vector<RegisterPair> cursorPosition(std::uint16_t x, std::uint16_t y);
+std::vector<RegisterPair> cursorColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+std::vector<RegisterPair> uniformityEnable(bool enable);
+// Node gain 0..16383 and offset -512..511 packed three times each into 72 bits; node index
+// 0..679. Values outside those ranges are programming errors (std::out_of_range).
+std::vector<RegisterPair> uniformityNode(int nodeIndex, int gain, int offset, std::uint8_t enable);
+std::vector<RegisterPair> backToNormal();
+
+// The nine data bytes of a uniformity node, least significant bit first: the 10-bit offset at
+// bits 0, 10 and 20, the 14-bit gain at bits 30, 44 and 58.
+std::array<std::uint8_t, 9> packUniformityNode(int gain, int offset);
+}  // namespace registers
+
+// Address lists of the register tool.
+std::vector<std::uint8_t> lowerBankAddresses();  // 0x00..0x7F, 128 addresses
+std::vector<std::uint8_t> upperBankAddresses();  // 0x81..0xFF, 127 addresses (0x80 is not read)
+
+}  // namespace korvel2::link

@@ -1,0 +1,78 @@
+#include "link/table_chunks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korvel2::link {
+
+void writeCommandWord(Report& report, CommandWord word) {
+  report[offset::kReportId] = 0;
+  putU32(report, offset::kWord, static_cast<std::uint32_t>(word));
+}
+
+void writeChannelCommand(Report& report, CommandWord word, std::uint8_t channel) {
+  writeCommandWord(report, word);
+  report[offset::kChannel] = channel;
+}
+
+void writeChannelCommand(Report& report, CommandWord word, std::uint8_t channel,
+                         std::uint8_t param) {
+  writeChannelCommand(report, word, channel);
+  report[offset::kParam1] = param;
+}
+
+void writeWarpChunk(Report& report, CommandWord word, const WarpTable& table, int firstRow) {
+  writeCommandWord(report, word);
+  report[offset::kChannel] = static_cast<std::uint8_t>(firstRow & 0xFF);
+  report[offset::kParam1] = firstRow <= 120 ? 3 : 2;
+  const int rowsLeft = static_cast<int>(kWarpTableRows) - firstRow;
+  const int rows = firstRow < 0 ? 0 : std::clamp(rowsLeft, 0, static_cast<int>(kWarpRowsPerChunk));
+  if (rows > 0) {
+    std::memcpy(report.data() + offset::kPayload, table.data() + firstRow * kWarpTableColumns,
+                static_cast<std::size_t>(rows) * kWarpRowBytes);
+  }
+}
+
+void writeApplyWarpTable(Report& report, std::uint32_t channel) {
+  writeCommandWord(report, CommandWord::UpdateWarpTable);
+  putU32(report, offset::kChannel, channel);
+}
+
+std::size_t uniformityChunkBytes(int chunk) {
+  if (chunk < 0 || chunk >= static_cast<int>(kUniformityChunks)) {
+    return 0;
+  }
+  return chunk + 1 < static_cast<int>(kUniformityChunks) ? kUniformityChunkBytes
+                                                         : kUniformityLastChunkBytes;
+}
+
+namespace {
+void copyUniformityChunk(Report& report, const UniformityTable& table, int chunk) {
+  const std::size_t bytes = uniformityChunkBytes(chunk);
+  if (bytes == 0) {
+    return;
+  }
+  const auto* source = reinterpret_cast<const std::uint8_t*>(table.data());
+  std::memcpy(report.data() + offset::kPayload,
+              source + static_cast<std::size_t>(chunk) * kUniformityChunkBytes, bytes);
+}
+}  // namespace
+
+void writeUniGainChunk(Report& report, const UniformityTable& table, int chunk) {
+  writeCommandWord(report, CommandWord::UniGainTable);
+  report[offset::kChannel] = static_cast<std::uint8_t>(chunk & 0xFF);
+  copyUniformityChunk(report, table, chunk);
+}
+
+void writeUniBiasChunk(Report& report, const UniformityTable& table, int chunk,
+                       std::int32_t enable) {
+  std::fill(report.begin() + offset::kPayload, report.end(), 0);
+  writeCommandWord(report, CommandWord::UniBiasTable);
+  report[offset::kChannel] = static_cast<std::uint8_t>(chunk & 0xFF);
+  copyUniformityChunk(report, table, chunk);
+  if (chunk + 1 == static_cast<int>(kUniformityChunks)) {
+    report[offset::kLast] = static_cast<std::uint8_t>(enable & 0xFF);
+  }
+}
+
+}  // namespace korvel2::link

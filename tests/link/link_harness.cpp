@@ -1,0 +1,33 @@
+#include "link_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace korvel2::test {
+
+LinkHarness::LinkHarness(sim::VirtualBoxConfig config)
+    : box(clock, config),
+      link(box, clock, window, {xTable, yTable, gainTables, biasTables, uniEnable}) {}
+
+bool LinkHarness::pumpUntil(const std::function<bool()>& done, std::chrono::seconds bound) {
+  const auto giveUp = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    link.uiQueue().drain();
+    if (done()) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > giveUp) {
+      return false;
+    }
+    link.uiQueue().waitForTask(std::chrono::milliseconds(5));
+  }
+}
+
+void LinkHarness::connect() {
+  link.uiQueue().drain();  // the transport's first device-change notice
+  ASSERT_TRUE(window.linkButtonEnabled);
+  link.LinkBtnClick();
+  ASSERT_TRUE(link.Connected());
+  ASSERT_TRUE(pumpUntil([&] { return !window.setupReports.empty(); }));
+}
+
+}  // namespace korvel2::test

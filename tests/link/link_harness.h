@@ -1,0 +1,39 @@
+// A DeviceLink wired to a virtual box on virtual time, with the test thread as the UI thread.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "link/clock.h"
+#include "link/device_link.h"
+#include "recording_window.h"
+#include "sim/virtual_box.h"
+
+namespace korvel2::test {
+
+class LinkHarness {
+ public:
+  explicit LinkHarness(sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset());
+
+  // Runs UI tasks until `done` holds. The bound is generous real time, only there so that a
+  // broken link fails the test instead of hanging it.
+  bool pumpUntil(const std::function<bool()>& done,
+                 std::chrono::seconds bound = std::chrono::seconds(30));
+  // Performs the start-up enumeration, connects and waits for the information reply.
+  void connect();
+  // Reports the box received since the harness was made.
+  std::vector<sim::ReceivedReport> sent() const { return box.received(); }
+
+  link::VirtualClock clock;
+  sim::VirtualBox box;
+  RecordingWindow window;
+  link::WarpTable xTable{};
+  link::WarpTable yTable{};
+  link::PerChannelUniformity gainTables{};
+  link::PerChannelUniformity biasTables{};
+  std::array<std::int32_t, 4> uniEnable{};
+  link::DeviceLink link;
+};
+
+}  // namespace korvel2::test
