@@ -1,0 +1,84 @@
+#include "warp/local_spline.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+namespace korvel2::warp {
+namespace {
+
+TEST(LocalSpline, FitsEachKnotFromItsOwnWindow) {
+  const std::array<float, 3> knots = {0, 120, 240};
+  const std::array<float, 3> values = {0, 12, 0};
+  std::array<SplineSegment, 2> segments;
+  ASSERT_EQ(FitLocalSpline(knots, values, segments), SplineFitError::None);
+
+  EXPECT_FLOAT_EQ(segments[0].c0, 0.0f);
+  EXPECT_NEAR(segments[0].c1, 0.128571f, 1e-6);
+  EXPECT_NEAR(segments[0].c2, 0.000357143f, 1e-9);
+  EXPECT_NEAR(segments[0].c3, -0.00000496032f, 1e-11);
+  EXPECT_FLOAT_EQ(segments[1].c0, 12.0f);
+  EXPECT_NEAR(segments[1].c1, 0.0f, 1e-6);
+  EXPECT_NEAR(segments[1].c2, -0.00142857f, 1e-8);
+  EXPECT_NEAR(segments[1].c3, 0.00000496032f, 1e-11);
+
+  // A natural cubic spline through the same points would give 8.25 at 60.
+  EXPECT_NEAR(evaluateSpline(knots, segments, 60), 7.92857f, 1e-4);
+  EXPECT_NEAR(evaluateSpline(knots, segments, 180), 7.92857f, 1e-4);
+  // Outside the knots the end segments extrapolate.
+  EXPECT_NEAR(evaluateSpline(knots, segments, -30), -3.40179f, 1e-4);
+  EXPECT_NEAR(evaluateSpline(knots, segments, 270), -3.40179f, 1e-4);
+}
+
+TEST(LocalSpline, ReproducesAStraightLineExactly) {
+  const std::array<float, 5> knots = {0, 67, 135, 202, 270};
+  const std::array<float, 5> values = {5, 5, 5, 5, 5};
+  std::array<SplineSegment, 4> segments;
+  ASSERT_EQ(FitLocalSpline(knots, values, segments), SplineFitError::None);
+  for (float u : {-40.0f, 0.0f, 100.0f, 269.0f, 400.0f}) {
+    EXPECT_EQ(evaluateSpline(knots, segments, u), 5.0f) << u;
+  }
+}
+
+TEST(LocalSpline, RefusesEqualNeighbouringKnots) {
+  const std::array<float, 4> knots = {0, 120, 120, 240};
+  const std::array<float, 4> values = {0, 1, 2, 3};
+  std::array<SplineSegment, 3> segments;
+  EXPECT_EQ(FitLocalSpline(knots, values, segments), SplineFitError::ZeroLengthSegment);
+}
+
+TEST(LocalSpline, RefusesCoefficientsThatAreNotFinite) {
+  const std::array<float, 3> knots = {0, 1e-30f, 1};
+  const std::array<float, 3> values = {0, 3e38f, -3e38f};
+  std::array<SplineSegment, 2> segments;
+  EXPECT_EQ(FitLocalSpline(knots, values, segments), SplineFitError::NonFinite);
+}
+
+// The walker resumes its segment search; for any knots, ordered or not, and any rising
+// abscissae it must pick the segment the plain search picks.
+TEST(LocalSpline, WalkerMatchesThePlainSearch) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> position(-200.0f, 2200.0f);
+  for (int trial = 0; trial < 50; ++trial) {
+    std::array<float, 17> knots;
+    std::array<float, 17> values;
+    for (int i = 0; i < 17; ++i) {
+      // Mostly rising knots with some jitter that can reverse neighbours.
+      knots[i] = static_cast<float>(i * 120) + position(random) / 10.0f;
+      values[i] = position(random) / 100.0f;
+    }
+    std::array<SplineSegment, 16> segments;
+    if (FitLocalSpline(knots, values, segments) != SplineFitError::None) {
+      continue;
+    }
+    SplineWalker walker(knots.data(), segments.data(), 16);
+    for (int u = -300; u < 2300; u += 16) {
+      const auto at = static_cast<float>(u);
+      ASSERT_EQ(walker(at), evaluateSpline(knots, segments, at)) << trial << " " << u;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvel2::warp
