@@ -1,10 +1,18 @@
 #include "warp/local_spline.h"
 
-#include <array>
 #include <cassert>
-#include <cmath>
 
 namespace korvel2::warp {
+
+namespace {
+
+constexpr int kLanes = SplineBatch::kLanes;
+
+// Per-lane work rows, indexed from -1 (stored at 0) to allow the repeated end rows.
+template <int Rows>
+using Work = float[Rows][kLanes];
+
+}  // namespace
 
 const char* describe(SplineFitError error) {
   switch (error) {
@@ -20,75 +28,139 @@ const char* describe(SplineFitError error) {
   return "unknown error";
 }
 
-SplineFitError FitLocalSpline(std::span<const float> knots, std::span<const float> values,
-                              std::span<SplineSegment> segments) {
-  const int n = static_cast<int>(knots.size());
+SplineBatchError fitLocalSplines(SplineBatch& batch) {
+  const int n = batch.knotCount;
   assert(n >= 2 && n <= kMaxSplineKnots);
-  assert(values.size() == knots.size());
-  assert(static_cast<int>(segments.size()) >= n - 1);
+  assert(batch.laneCount >= 1 && batch.laneCount <= kLanes);
+
+  // Unused lanes repeat lane 0 so that they compute nothing unusual.
+  for (int i = 0; i < n; ++i) {
+    for (int l = batch.laneCount; l < kLanes; ++l) {
+      batch.knots[i][l] = batch.knots[i][0];
+      batch.values[i][l] = batch.values[i][0];
+    }
+  }
+  const auto& t = batch.knots;
+  const auto& v = batch.values;
 
   // Segment lengths h and slopes m for i = -1..n-1, stored at i + 1; the ends repeat their
   // neighbour.
-  std::array<float, kMaxSplineKnots + 1> h{};
-  std::array<float, kMaxSplineKnots + 1> m{};
+  //
+  // Nothing is checked on the way: a division by zero or an overflow anywhere makes some
+  // coefficient of its lane infinite or not a number, which the end detects; only then is
+  // the cause looked for.
+  Work<kMaxSplineKnots + 1> h;
+  Work<kMaxSplineKnots + 1> m;
   for (int i = 0; i + 1 < n; ++i) {
-    h[i + 1] = static_cast<float>(static_cast<double>(knots[i + 1]) - knots[i]);
-    if (h[i + 1] == 0.0f) {
-      return SplineFitError::ZeroLengthSegment;
+    for (int l = 0; l < kLanes; ++l) {
+      h[i + 1][l] = static_cast<float>(static_cast<double>(t[i + 1][l]) - t[i][l]);
+      m[i + 1][l] = static_cast<float>((static_cast<double>(v[i + 1][l]) - v[i][l]) / h[i + 1][l]);
     }
-    m[i + 1] = static_cast<float>((static_cast<double>(values[i + 1]) - values[i]) / h[i + 1]);
   }
-  h[0] = h[1];
-  m[0] = m[1];
-  h[n] = h[n - 1];
-  m[n] = m[n - 1];
+  for (int l = 0; l < kLanes; ++l) {
+    h[0][l] = h[1][l];
+    m[0][l] = m[1][l];
+    h[n][l] = h[n - 1][l];
+    m[n][l] = m[n - 1][l];
+  }
 
   // The spline system's diagonals and right-hand side for i = -1..n, stored at i + 1; rows
-  // -1 and n repeat rows 0 and n-1.
-  std::array<float, kMaxSplineKnots + 2> diag{};
-  std::array<float, kMaxSplineKnots + 2> up{};
-  std::array<float, kMaxSplineKnots + 2> low{};
-  std::array<float, kMaxSplineKnots + 2> rhs{};
+  // -1 and n repeat rows 0 and n-1. At the ends diag = 4 h, up = low = h and rhs = 0.
+  Work<kMaxSplineKnots + 2> diag;
+  Work<kMaxSplineKnots + 2> up;
+  Work<kMaxSplineKnots + 2> low;
+  Work<kMaxSplineKnots + 2> rhs;
   for (int i = 0; i < n; ++i) {
-    const double before = h[i];     // h(i - 1)
-    const double after = h[i + 1];  // h(i)
-    diag[i + 1] = static_cast<float>(2.0 * (before + after));
-    up[i + 1] = h[i + 1];
-    low[i + 1] = h[i];
-    rhs[i + 1] = static_cast<float>(3.0 * (static_cast<double>(m[i + 1]) - m[i]));
-  }
-  for (auto* row : {&diag, &up, &low, &rhs}) {
-    (*row)[0] = (*row)[1];
-    (*row)[n + 1] = (*row)[n];
-  }
-
-  // Second-order coefficient of each knot from equations i-1, i, i+1 by Cramer's rule.
-  std::array<float, kMaxSplineKnots> q{};
-  for (int i = 0; i < n; ++i) {
-    const double dPrev = diag[i];
-    const double dMid = diag[i + 1];
-    const double dNext = diag[i + 2];
-    const double numerator =
-        dPrev * dNext * rhs[i + 1] - dNext * low[i + 1] * rhs[i] - dPrev * up[i + 1] * rhs[i + 2];
-    const double denominator =
-        dPrev * dMid * dNext - dNext * up[i] * low[i + 1] - dPrev * up[i + 1] * low[i + 2];
-    if (denominator == 0.0) {
-      return SplineFitError::ZeroDenominator;
+    for (int l = 0; l < kLanes; ++l) {
+      diag[i + 1][l] = static_cast<float>(2.0 * (static_cast<double>(h[i][l]) + h[i + 1][l]));
+      up[i + 1][l] = h[i + 1][l];
+      low[i + 1][l] = h[i][l];
+      rhs[i + 1][l] = static_cast<float>(3.0 * (static_cast<double>(m[i + 1][l]) - m[i][l]));
     }
-    q[i] = static_cast<float>(numerator / denominator);
+  }
+  for (int l = 0; l < kLanes; ++l) {
+    diag[0][l] = diag[1][l];
+    up[0][l] = up[1][l];
+    low[0][l] = low[1][l];
+    rhs[0][l] = rhs[1][l];
+    diag[n + 1][l] = diag[n][l];
+    up[n + 1][l] = up[n][l];
+    low[n + 1][l] = low[n][l];
+    rhs[n + 1][l] = rhs[n][l];
   }
 
+  // Second-order coefficient of each knot from equations i-1, i, i+1 by Cramer's rule; no
+  // other solve follows.
+  const auto denominator = [&](int i, int l) {
+    const double dPrev = diag[i][l];
+    const double dNext = diag[i + 2][l];
+    return dPrev * diag[i + 1][l] * dNext - dNext * up[i][l] * low[i + 1][l] -
+           dPrev * up[i + 1][l] * low[i + 2][l];
+  };
+  Work<kMaxSplineKnots> q;
+  for (int i = 0; i < n; ++i) {
+    for (int l = 0; l < kLanes; ++l) {
+      const double dPrev = diag[i][l];
+      const double dNext = diag[i + 2][l];
+      const double numerator = dPrev * dNext * rhs[i + 1][l] - dNext * low[i + 1][l] * rhs[i][l] -
+                               dPrev * up[i + 1][l] * rhs[i + 2][l];
+      q[i][l] = static_cast<float>(numerator / denominator(i, l));
+    }
+  }
+
+  // 0 for a finite value, NaN for an infinite one or NaN, summed per lane.
+  float notFinite[kLanes] = {};
   for (int i = 0; i + 1 < n; ++i) {
-    const double length = h[i + 1];
-    SplineSegment& segment = segments[i];
-    segment.c0 = values[i];
-    segment.c2 = q[i];
-    segment.c3 = static_cast<float>((static_cast<double>(q[i + 1]) - q[i]) / (3.0 * length));
-    segment.c1 = static_cast<float>(m[i + 1] - (segment.c3 * length + segment.c2) * length);
-    if (!std::isfinite(segment.c0) || !std::isfinite(segment.c1) || !std::isfinite(segment.c2) ||
-        !std::isfinite(segment.c3)) {
-      return SplineFitError::NonFinite;
+    for (int l = 0; l < kLanes; ++l) {
+      const double length = h[i + 1][l];
+      const float c2 = q[i][l];
+      const auto c3 = static_cast<float>((static_cast<double>(q[i + 1][l]) - c2) / (3.0 * length));
+      const auto c1 = static_cast<float>(m[i + 1][l] - (c3 * length + c2) * length);
+      batch.c0[i][l] = v[i][l];
+      batch.c1[i][l] = c1;
+      batch.c2[i][l] = c2;
+      batch.c3[i][l] = c3;
+      notFinite[l] += (v[i][l] - v[i][l]) + (c1 - c1) + (c2 - c2) + (c3 - c3);
     }
+  }
+
+  for (int l = 0; l < batch.laneCount; ++l) {
+    if (notFinite[l] == 0.0f) {
+      continue;
+    }
+    for (int i = 0; i + 1 < n; ++i) {
+      if (h[i + 1][l] == 0.0f) {
+        return {SplineFitError::ZeroLengthSegment, l};
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      if (denominator(i, l) == 0.0) {
+        return {SplineFitError::ZeroDenominator, l};
+      }
+    }
+    return {SplineFitError::NonFinite, l};
+  }
+  return {};
+}
+
+SplineFitError FitLocalSpline(std::span<const float> knots, std::span<const float> values,
+                              std::span<SplineSegment> segments) {
+  const int n = static_cast<int>(knots.size());
+  assert(values.size() == knots.size());
+  assert(static_cast<int>(segments.size()) >= n - 1);
+  SplineBatch batch;
+  batch.knotCount = n;
+  batch.laneCount = 1;
+  for (int i = 0; i < n; ++i) {
+    batch.knots[i][0] = knots[i];
+    batch.values[i][0] = values[i];
+  }
+  const SplineBatchError result = fitLocalSplines(batch);
+  if (result.error != SplineFitError::None) {
+    return result.error;
+  }
+  for (int i = 0; i + 1 < n; ++i) {
+    segments[i] = batch.segment(i, 0);
   }
   return SplineFitError::None;
 }

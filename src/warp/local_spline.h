@@ -7,6 +7,9 @@
 // float; expressions are evaluated in double before they are stored.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <span>
 
 namespace korvel2::warp {
@@ -31,6 +34,37 @@ enum class SplineFitError {
 
 const char* describe(SplineFitError error);
 
+// Up to kLanes splines with the same number of knots, fitted together. Lane l of every array
+// belongs to spline l; the layout lets the compiler work on several splines per instruction
+// while each lane goes through exactly the arithmetic of a single fit.
+struct SplineBatch {
+  static constexpr int kLanes = 8;
+  template <int Rows>
+  using Lanes = float[Rows][kLanes];
+
+  int knotCount = kMaxSplineKnots;  // 2..17
+  int laneCount = kLanes;           // 1..kLanes
+  Lanes<kMaxSplineKnots> knots{};
+  Lanes<kMaxSplineKnots> values{};
+  // Coefficients of segment i of lane l: c0[i][l] .. c3[i][l].
+  Lanes<kMaxSplineSegments> c0{};
+  Lanes<kMaxSplineSegments> c1{};
+  Lanes<kMaxSplineSegments> c2{};
+  Lanes<kMaxSplineSegments> c3{};
+
+  SplineSegment segment(int i, int lane) const {
+    return {c0[i][lane], c1[i][lane], c2[i][lane], c3[i][lane]};
+  }
+};
+
+struct SplineBatchError {
+  SplineFitError error = SplineFitError::None;
+  int lane = -1;  // the first lane that failed
+};
+
+// Fits every lane of the batch. On an error the coefficients are not usable.
+[[nodiscard]] SplineBatchError fitLocalSplines(SplineBatch& batch);
+
 // Fits knots.size() - 1 segments (2..17 knots, knots normally increasing) into `segments`,
 // which must hold at least that many. After an error the segments are not usable.
 [[nodiscard]] SplineFitError FitLocalSpline(std::span<const float> knots,
@@ -52,27 +86,35 @@ inline float evaluateSegment(const SplineSegment& segment, float d) {
 float evaluateSpline(std::span<const float> knots, std::span<const SplineSegment> segments,
                      float u);
 
-// Evaluates one spline at a non-decreasing series of abscissae. The segment the search
-// picks never moves back as u grows, so the search resumes where it stopped; the results are
-// those of evaluateSpline.
-class SplineWalker {
- public:
-  SplineWalker() = default;
-  SplineWalker(const float* knots, const SplineSegment* segments, int segmentCount)
-      : knots_(knots), segments_(segments), lastSegment_(segmentCount - 1) {}
-
-  float operator()(float u) {
-    while (segment_ < lastSegment_ && !(u < knots_[segment_ + 1])) {
-      ++segment_;
+// For the samples u = 16 i, i = begin..end-1, of one spline: calls run(first, last, segment)
+// for each stretch of consecutive samples that evaluateSpline would evaluate with the same
+// segment. The segment chosen never moves back as u grows, so the search resumes where it
+// stopped, and each stretch can be evaluated in one tight loop.
+template <typename Run>
+void forEachSegmentRun(const float* knots, int segmentCount, int begin, int end, Run&& run) {
+  const int lastSegment = segmentCount - 1;
+  int segment = 0;
+  for (int i = begin; i < end;) {
+    const auto u = static_cast<float>(i * 16);
+    while (segment < lastSegment && !(u < knots[segment + 1])) {
+      ++segment;
     }
-    return evaluateSegment(segments_[segment_], u - knots_[segment_]);
+    int stop = end;
+    if (segment < lastSegment) {
+      // The first sample at or beyond the next knot; u < knot holds for sample i, so this
+      // lies beyond i.
+      const double next = std::ceil(static_cast<double>(knots[segment + 1]) / 16.0);
+      if (next < end) {
+        stop = static_cast<int>(next);
+      }
+    }
+    run(i, stop, segment);
+    i = stop;
   }
+}
 
- private:
-  const float* knots_ = nullptr;
-  const SplineSegment* segments_ = nullptr;
-  int lastSegment_ = 0;
-  int segment_ = 0;
-};
+inline bool isFiniteFloat(float value) {
+  return std::fabs(value) <= std::numeric_limits<float>::max();
+}
 
 }  // namespace korvel2::warp

@@ -15,8 +15,13 @@ inline constexpr float kSourceMin = -1024.0f;
 inline constexpr float kSourceMaxX = 3068.0f;
 inline constexpr float kSourceMaxY = 3071.0f;
 
-// The table word of a source position: sixteenths of a pixel, rounded, low 16 bits.
-std::int16_t tableWord(float source);
+// The table word of a source position within the limits: sixteenths of a pixel, rounded
+// (0.5 added, truncated toward zero), low 16 bits. Within the limits both steps are exact in
+// float.
+inline std::int16_t tableWord(float source) {
+  const auto scaled = static_cast<std::int32_t>(source * 16.0f + 0.5f);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(scaled & 0xFFFF));
+}
 
 // Writes rows 0..BlockCountX, values 0..BlockCountY of both tables from FinalGrid and the
 // channel's default grid; the rest of the tables keep what they held. Uses fixed-size work

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace korvel2::warp {
 namespace {
@@ -55,16 +58,16 @@ TEST(LocalSpline, RefusesCoefficientsThatAreNotFinite) {
   EXPECT_EQ(FitLocalSpline(knots, values, segments), SplineFitError::NonFinite);
 }
 
-// The walker resumes its segment search; for any knots, ordered or not, and any rising
-// abscissae it must pick the segment the plain search picks.
-TEST(LocalSpline, WalkerMatchesThePlainSearch) {
+// The table build evaluates samples in stretches that share a segment; for any knots,
+// ordered or not, every sample must get the segment the plain search picks.
+TEST(LocalSpline, SegmentRunsMatchThePlainSearch) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> position(-200.0f, 2200.0f);
   for (int trial = 0; trial < 50; ++trial) {
     std::array<float, 17> knots;
     std::array<float, 17> values;
     for (int i = 0; i < 17; ++i) {
-      // Mostly rising knots with some jitter that can reverse neighbours.
+      // Rising knots with jitter that can reverse neighbours.
       knots[i] = static_cast<float>(i * 120) + position(random) / 10.0f;
       values[i] = position(random) / 100.0f;
     }
@@ -72,10 +75,50 @@ TEST(LocalSpline, WalkerMatchesThePlainSearch) {
     if (FitLocalSpline(knots, values, segments) != SplineFitError::None) {
       continue;
     }
-    SplineWalker walker(knots.data(), segments.data(), 16);
-    for (int u = -300; u < 2300; u += 16) {
-      const auto at = static_cast<float>(u);
-      ASSERT_EQ(walker(at), evaluateSpline(knots, segments, at)) << trial << " " << u;
+    std::vector<int> visited;
+    forEachSegmentRun(knots.data(), 16, 3, 140, [&](int first, int stop, int segment) {
+      for (int i = first; i < stop; ++i) {
+        visited.push_back(i);
+        const auto u = static_cast<float>(i * 16);
+        ASSERT_EQ(evaluateSegment(segments[segment], u - knots[segment]),
+                  evaluateSpline(knots, segments, u))
+            << trial << " " << i;
+      }
+    });
+    ASSERT_EQ(visited.size(), 137u);
+    ASSERT_TRUE(std::is_sorted(visited.begin(), visited.end()));
+  }
+}
+
+// Splines fitted together in one batch are fitted exactly as one at a time.
+TEST(LocalSpline, BatchLanesMatchSingleFits) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> jitter(-30.0f, 30.0f);
+  SplineBatch batch;
+  batch.knotCount = 9;
+  batch.laneCount = 5;
+  for (int lane = 0; lane < 5; ++lane) {
+    for (int i = 0; i < 9; ++i) {
+      batch.knots[i][lane] = static_cast<float>(i * 240) + jitter(random);
+      batch.values[i][lane] = jitter(random);
+    }
+  }
+  batch.knots[4][3] = batch.knots[3][3];  // lane 3 cannot be fitted
+  const SplineBatchError result = fitLocalSplines(batch);
+  EXPECT_EQ(result.error, SplineFitError::ZeroLengthSegment);
+  EXPECT_EQ(result.lane, 3);
+  for (int lane : {0, 1, 2, 4}) {
+    std::array<float, 9> knots;
+    std::array<float, 9> values;
+    for (int i = 0; i < 9; ++i) {
+      knots[i] = batch.knots[i][lane];
+      values[i] = batch.values[i][lane];
+    }
+    std::array<SplineSegment, 8> single;
+    ASSERT_EQ(FitLocalSpline(knots, values, single), SplineFitError::None);
+    for (int i = 0; i < 8; ++i) {
+      const SplineSegment together = batch.segment(i, lane);
+      EXPECT_EQ(std::memcmp(&together, &single[i], sizeof together), 0) << lane << " " << i;
     }
   }
 }
