@@ -7,7 +7,6 @@
 // float; expressions are evaluated in double before they are stored.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -85,33 +84,6 @@ inline float evaluateSegment(const SplineSegment& segment, float d) {
 // segment when there is none, so values outside the knots are extrapolated.
 float evaluateSpline(std::span<const float> knots, std::span<const SplineSegment> segments,
                      float u);
-
-// For the samples u = 16 i, i = begin..end-1, of one spline: calls run(first, last, segment)
-// for each stretch of consecutive samples that evaluateSpline would evaluate with the same
-// segment. The segment chosen never moves back as u grows, so the search resumes where it
-// stopped, and each stretch can be evaluated in one tight loop.
-template <typename Run>
-void forEachSegmentRun(const float* knots, int segmentCount, int begin, int end, Run&& run) {
-  const int lastSegment = segmentCount - 1;
-  int segment = 0;
-  for (int i = begin; i < end;) {
-    const auto u = static_cast<float>(i * 16);
-    while (segment < lastSegment && !(u < knots[segment + 1])) {
-      ++segment;
-    }
-    int stop = end;
-    if (segment < lastSegment) {
-      // The first sample at or beyond the next knot; u < knot holds for sample i, so this
-      // lies beyond i.
-      const double next = std::ceil(static_cast<double>(knots[segment + 1]) / 16.0);
-      if (next < end) {
-        stop = static_cast<int>(next);
-      }
-    }
-    run(i, stop, segment);
-    i = stop;
-  }
-}
 
 inline bool isFiniteFloat(float value) {
   return std::fabs(value) <= std::numeric_limits<float>::max();

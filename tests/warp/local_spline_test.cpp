@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
-#include <vector>
 
 namespace korvel2::warp {
 namespace {
@@ -56,38 +54,6 @@ TEST(LocalSpline, RefusesCoefficientsThatAreNotFinite) {
   const std::array<float, 3> values = {0, 3e38f, -3e38f};
   std::array<SplineSegment, 2> segments;
   EXPECT_EQ(FitLocalSpline(knots, values, segments), SplineFitError::NonFinite);
-}
-
-// The table build evaluates samples in stretches that share a segment; for any knots,
-// ordered or not, every sample must get the segment the plain search picks.
-TEST(LocalSpline, SegmentRunsMatchThePlainSearch) {
-  std::mt19937 random(7);
-  std::uniform_real_distribution<float> position(-200.0f, 2200.0f);
-  for (int trial = 0; trial < 50; ++trial) {
-    std::array<float, 17> knots;
-    std::array<float, 17> values;
-    for (int i = 0; i < 17; ++i) {
-      // Rising knots with jitter that can reverse neighbours.
-      knots[i] = static_cast<float>(i * 120) + position(random) / 10.0f;
-      values[i] = position(random) / 100.0f;
-    }
-    std::array<SplineSegment, 16> segments;
-    if (FitLocalSpline(knots, values, segments) != SplineFitError::None) {
-      continue;
-    }
-    std::vector<int> visited;
-    forEachSegmentRun(knots.data(), 16, 3, 140, [&](int first, int stop, int segment) {
-      for (int i = first; i < stop; ++i) {
-        visited.push_back(i);
-        const auto u = static_cast<float>(i * 16);
-        ASSERT_EQ(evaluateSegment(segments[segment], u - knots[segment]),
-                  evaluateSpline(knots, segments, u))
-            << trial << " " << i;
-      }
-    });
-    ASSERT_EQ(visited.size(), 137u);
-    ASSERT_TRUE(std::is_sorted(visited.begin(), visited.end()));
-  }
 }
 
 // Splines fitted together in one batch are fitted exactly as one at a time.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "warp/little_endian.h"
@@ -131,6 +132,36 @@ TEST(GridMove, FailedBuildKeepsTheMoveAndItsUndoRecord) {
   EXPECT_FALSE(result.build.ok());
   EXPECT_EQ(c.WarpCornerOffset[1].x, -1920);
   EXPECT_EQ(c.UndoStack.depth(), 1u);
+}
+
+// Offsets read from a file can be anywhere in the 32-bit range; moving such a point must
+// neither wrap around nor overflow.
+TEST(GridMove, ExtremeOffsetsNeitherWrapNorOverflow) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  WarpModel model = modelAt1920x1080(6);
+  ChannelWarp& c = model.channel(0);
+  c.GridOffset[0][3] = {kMin, 0};
+  c.GridOffset[16][3] = {kMax, 0};
+  c.WarpCornerOffset[1] = {kMax, kMin};
+  model.RenewGrid(0);
+  model.UpdateGrid(0);  // back from float positions: rounded, but pinned to the range
+  EXPECT_GT(c.GridOffset[16][3].x, kMax - 256);
+  EXPECT_LT(c.GridOffset[0][3].x, kMin + 256);
+
+  c.GridOffset[0][3].x = kMin;
+  c.GridOffset[16][3].x = kMax;
+  c.GridCursor = {0, 3};
+  EXPECT_EQ(model.moveGridPoint(0, GridDirection::Left).outcome, MoveOutcome::RefusedAtLimit);
+  c.GridCursor = {16, 3};
+  EXPECT_EQ(model.moveGridPoint(0, GridDirection::Right).outcome, MoveOutcome::RefusedAtLimit);
+  EXPECT_EQ(c.GridOffset[16][3].x, kMax);
+
+  model.SetGridMode(0, 0);
+  c.GridCursor = {16, 0};
+  EXPECT_EQ(model.moveGridPoint(0, GridDirection::Right).outcome, MoveOutcome::CornerMoved);
+  EXPECT_EQ(model.moveGridPoint(0, GridDirection::Up).outcome, MoveOutcome::CornerMoved);
+  EXPECT_EQ(c.WarpCornerOffset[1], (OffsetPair{kMax, kMin}));
 }
 
 TEST(Undo, RecordsAreTwentyLittleEndianBytes) {
