@@ -43,12 +43,12 @@ SplineBatchError fitLocalSplines(SplineBatch& batch) {
   const auto& t = batch.knots;
   const auto& v = batch.values;
 
+  // Nothing is checked on the way, which keeps the loops simple enough to run several lanes
+  // per instruction: a division by zero or an overflow anywhere leaves some coefficient of its
+  // lane infinite or not a number, which the end detects; only then is the cause looked for.
+
   // Segment lengths h and slopes m for i = -1..n-1, stored at i + 1; the ends repeat their
   // neighbour.
-  //
-  // Nothing is checked on the way: a division by zero or an overflow anywhere makes some
-  // coefficient of its lane infinite or not a number, which the end detects; only then is
-  // the cause looked for.
   Work<kMaxSplineKnots + 1> h;
   Work<kMaxSplineKnots + 1> m;
   for (int i = 0; i + 1 < n; ++i) {

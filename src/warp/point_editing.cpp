@@ -31,8 +31,10 @@ std::int32_t stepToControlLine(std::int32_t line, int delta,
   return line;
 }
 
-// The neighbour limit along one axis: `position` is the proposed absolute coordinate, `next`
-// and `previous` the coordinates of the adjacent grid points (absent at the frame edges).
+// The neighbour limit along one axis: `base` + `candidate` is the proposed absolute
+// coordinate, `previous` and `next` the coordinates of the adjacent grid points on that axis
+// (absent at the frame edges). A proposal that reaches or passes a neighbour stops 2 pixels
+// short of it.
 std::int32_t limitToNeighbours(std::int32_t base, std::int32_t candidate, const float* previous,
                                const float* next) {
   const std::int64_t position = static_cast<std::int64_t>(base) + candidate;

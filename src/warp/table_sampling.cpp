@@ -152,13 +152,11 @@ void crossSampleLines(const std::array<LineSpline, kGridLines>& gridLines, int c
 }
 
 // Samples one sample line: `count` samples 16 pixels apart, each the sample's position plus
-// the offset spline through the line's crossings, as table words written `stride` apart. A
-// sample more than one grid segment before the first crossing or beyond the last one takes
-// the source limit instead of an extrapolated value. Returns the index of a sample whose
-// offset is not finite, or -1.
+// the offset spline through the line's crossings, as table words. A sample more than one grid
+// segment before the first crossing or beyond the last one takes the source limit instead of
+// an extrapolated value. Returns the index of a sample whose offset is not finite, or -1.
 template <typename Spline>
-int sampleLine(const Spline& line, int count, float upperLimit, std::int16_t* words,
-               std::size_t stride) {
+int sampleLine(const Spline& line, int count, float upperLimit, std::int16_t* words) {
   const double first = line.knot(0);
   const double last = line.knot(kLastGridLine);
   const double firstSegment = static_cast<double>(line.knot(1)) - first;
@@ -168,11 +166,11 @@ int sampleLine(const Spline& line, int count, float upperLimit, std::int16_t* wo
   // samples the spline covers, then a run beyond it.
   int begin = 0;
   while (begin < count && begin * kSampleSpacing - first < -firstSegment) {
-    words[begin++ * stride] = tableWord(kSourceMin);
+    words[begin++] = tableWord(kSourceMin);
   }
   int end = count;
   while (end > begin && (end - 1) * kSampleSpacing - last > lastSegment) {
-    words[--end * stride] = tableWord(upperLimit);
+    words[--end] = tableWord(upperLimit);
   }
 
   SplineTrack offset(line);
@@ -181,11 +179,11 @@ int sampleLine(const Spline& line, int count, float upperLimit, std::int16_t* wo
     const int position = i * kSampleSpacing;
     const float delta = offset(static_cast<float>(position));
     allFinite &= isFiniteFloat(delta);
-    // One correctly rounded float addition: the sum rounded once, as if formed exactly.
+    // A float addition rounds the exact sum once, as forming it wider and storing it would.
     float source = static_cast<float>(position) + delta;
-    source = std::max(kSourceMin, source);  // also takes NaN to the limit
+    source = std::max(kSourceMin, source);  // a NaN (reported below) becomes the limit
     source = std::min(upperLimit, source);
-    words[i * stride] = tableWord(source);
+    words[i] = tableWord(source);
   }
   if (!allFinite) {
     SplineTrack again(line);
@@ -198,35 +196,17 @@ int sampleLine(const Spline& line, int count, float upperLimit, std::int16_t* wo
   return -1;
 }
 
-}  // namespace
-
-WarpStatus sampleWarpTables(const ChannelWarp& channel, const PointGrid& FinalGrid,
-                            WarpTable& XTable, WarpTable& YTable) {
-  const int rowCount = channel.BlockCountX + 1;
-  const int valueCount = channel.BlockCountY + 1;
-  if (rowCount < 1 || rowCount > kTableRows || valueCount < 1 || valueCount > kTableRowValues) {
-    return WarpStatus::failure("warp tables not built: the output size " +
-                               std::to_string(channel.OutputWidth) + " x " +
-                               std::to_string(channel.OutputHeight) + " does not fit the tables");
-  }
-
-  std::array<LineSpline, kGridLines> gridRows;
-  std::array<LineSpline, kGridLines> gridColumns;
-  if (WarpStatus status = fitGridLines(FinalGrid, true, gridRows); !status) {
-    return status;
-  }
-  if (WarpStatus status = fitGridLines(FinalGrid, false, gridColumns); !status) {
-    return status;
-  }
-
-  // Table row r: the vertical sample line x = 16 r crosses each grid row j at L[j][r]; the
-  // spline of the vertical offsets RowY[j] - L[j][r] over those crossings gives source y for
-  // every value of the row.
+// Table rows: the vertical sample line x = 16 r crosses each grid row j at L[j][r]; the spline
+// of the vertical offsets RowY[j] - L[j][r] over those crossings gives source y for every value
+// of row r.
+WarpStatus sampleTableRows(const ChannelWarp& channel,
+                           const std::array<LineSpline, kGridLines>& gridRows, int rowCount,
+                           int valueCount, WarpTable& YTable) {
   Crossings<kTableRows> L;
   crossSampleLines(gridRows, rowCount, L);
   int badRow = -1;
   int badValue = -1;
-  SplineBatchError result = fitLines(
+  const SplineBatchError result = fitLines(
       rowCount,
       [&](SplineBatch& batch, int r, int lane) {
         for (int j = 0; j < kGridLines; ++j) {
@@ -236,8 +216,8 @@ WarpStatus sampleWarpTables(const ChannelWarp& channel, const PointGrid& FinalGr
         }
       },
       [&](const SplineBatch& batch, int r, int lane) {
-        const int bad = sampleLine(BatchLane{batch, lane}, valueCount, kSourceMaxY,
-                                   &YTable[tableIndex(r, 0)], 1);
+        const int bad =
+            sampleLine(BatchLane{batch, lane}, valueCount, kSourceMaxY, &YTable[tableIndex(r, 0)]);
         if (bad >= 0 && badRow < 0) {
           badRow = r;
           badValue = bad;
@@ -251,15 +231,22 @@ WarpStatus sampleWarpTables(const ChannelWarp& channel, const PointGrid& FinalGr
     return failure("source y of sample " + std::to_string(badRow) + ", " + std::to_string(badValue),
                    "not finite");
   }
+  return WarpStatus::success();
+}
 
-  // Table value s: the horizontal sample line y = 16 s crosses each grid column k at M[k][s];
-  // the spline of the horizontal offsets ColumnX[k] - M[k][s] gives source x for every row.
+// Table values: the horizontal sample line y = 16 s crosses each grid column k at M[k][s]; the
+// spline of the horizontal offsets ColumnX[k] - M[k][s] gives source x for every row at value s.
+WarpStatus sampleTableValues(const ChannelWarp& channel,
+                             const std::array<LineSpline, kGridLines>& gridColumns, int rowCount,
+                             int valueCount, WarpTable& XTable) {
   Crossings<kTableRowValues> M;
   crossSampleLines(gridColumns, valueCount, M);
-  // Each value s is sampled along its line into a row of its own and moved into the table's
-  // columns afterwards: writing straight into a column touches a new cache line per word.
+  // Each value is sampled into a row of its own and moved into the table's column at the end:
+  // writing straight down a column would touch a new cache line with every word.
   std::array<std::array<std::int16_t, kTableRows>, kTableRowValues> byValue;
-  result = fitLines(
+  int badRow = -1;
+  int badValue = -1;
+  const SplineBatchError result = fitLines(
       valueCount,
       [&](SplineBatch& batch, int s, int lane) {
         for (int k = 0; k < kGridLines; ++k) {
@@ -270,7 +257,7 @@ WarpStatus sampleWarpTables(const ChannelWarp& channel, const PointGrid& FinalGr
       },
       [&](const SplineBatch& batch, int s, int lane) {
         const int bad =
-            sampleLine(BatchLane{batch, lane}, rowCount, kSourceMaxX, byValue[s].data(), 1);
+            sampleLine(BatchLane{batch, lane}, rowCount, kSourceMaxX, byValue[s].data());
         if (bad >= 0 && badRow < 0) {
           badRow = bad;
           badValue = s;
@@ -290,6 +277,32 @@ WarpStatus sampleWarpTables(const ChannelWarp& channel, const PointGrid& FinalGr
     }
   }
   return WarpStatus::success();
+}
+
+}  // namespace
+
+WarpStatus sampleWarpTables(const ChannelWarp& channel, const PointGrid& FinalGrid,
+                            WarpTable& XTable, WarpTable& YTable) {
+  const int rowCount = channel.BlockCountX + 1;
+  const int valueCount = channel.BlockCountY + 1;
+  if (rowCount < 1 || rowCount > kTableRows || valueCount < 1 || valueCount > kTableRowValues) {
+    return WarpStatus::failure("warp tables not built: the output size " +
+                               std::to_string(channel.OutputWidth) + " x " +
+                               std::to_string(channel.OutputHeight) + " does not fit the tables");
+  }
+  std::array<LineSpline, kGridLines> gridRows;
+  std::array<LineSpline, kGridLines> gridColumns;
+  if (WarpStatus status = fitGridLines(FinalGrid, true, gridRows); !status) {
+    return status;
+  }
+  if (WarpStatus status = fitGridLines(FinalGrid, false, gridColumns); !status) {
+    return status;
+  }
+  if (WarpStatus status = sampleTableRows(channel, gridRows, rowCount, valueCount, YTable);
+      !status) {
+    return status;
+  }
+  return sampleTableValues(channel, gridColumns, rowCount, valueCount, XTable);
 }
 
 }  // namespace korvel2::warp
