@@ -53,7 +53,7 @@ SplineBatchError fitLocalSplines(SplineBatch& batch) {
   Work<kMaxSplineKnots + 1> m;
   for (int i = 0; i + 1 < n; ++i) {
     for (int l = 0; l < kLanes; ++l) {
-      h[i + 1][l] = static_cast<float>(static_cast<double>(t[i + 1][l]) - t[i][l]);
+      h[i + 1][l] = t[i + 1][l] - t[i][l];  // one rounding, as from double
       m[i + 1][l] = static_cast<float>((static_cast<double>(v[i + 1][l]) - v[i][l]) / h[i + 1][l]);
     }
   }
@@ -72,7 +72,7 @@ SplineBatchError fitLocalSplines(SplineBatch& batch) {
   Work<kMaxSplineKnots + 2> rhs;
   for (int i = 0; i < n; ++i) {
     for (int l = 0; l < kLanes; ++l) {
-      diag[i + 1][l] = static_cast<float>(2.0 * (static_cast<double>(h[i][l]) + h[i + 1][l]));
+      diag[i + 1][l] = 2.0f * (h[i][l] + h[i + 1][l]);  // doubling is exact: one rounding
       up[i + 1][l] = h[i + 1][l];
       low[i + 1][l] = h[i][l];
       rhs[i + 1][l] = static_cast<float>(3.0 * (static_cast<double>(m[i + 1][l]) - m[i][l]));

@@ -178,11 +178,13 @@ int sampleLine(const Spline& line, int count, float upperLimit, std::int16_t* wo
   for (int i = begin; i < end; ++i) {
     const int position = i * kSampleSpacing;
     const float delta = offset(static_cast<float>(position));
-    allFinite &= isFiniteFloat(delta);
     // A float addition rounds the exact sum once, as forming it wider and storing it would.
     float source = static_cast<float>(position) + delta;
-    source = std::max(kSourceMin, source);  // a NaN (reported below) becomes the limit
-    source = std::min(upperLimit, source);
+    if (!(source > kSourceMin && source < upperLimit)) {  // at a limit, beyond it, or NaN
+      allFinite &= isFiniteFloat(delta);
+      source = std::max(kSourceMin, source);  // a NaN (reported below) becomes the limit
+      source = std::min(upperLimit, source);
+    }
     words[i] = tableWord(source);
   }
   if (!allFinite) {
