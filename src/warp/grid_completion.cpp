@@ -1,5 +1,6 @@
 #include "warp/grid_completion.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -21,56 +22,50 @@ WarpStatus fitFailure(const char* line, int index, SplineFitError error) {
                              describe(error));
 }
 
-// Stage 1 along a control row j (x known, y by the row's spline): the in-between points of
-// each gap between control columns.
-WarpStatus completeControlRow(PointGrid& pos, const ControlLines& columns, int j) {
-  std::array<float, kMaxSplineKnots> knots{};
-  std::array<float, kMaxSplineKnots> values{};
-  std::array<SplineSegment, kMaxSplineSegments> segments{};
-  for (int a = 0; a < columns.count; ++a) {
-    knots[a] = pos[columns.index[a]][j].x;
-    values[a] = pos[columns.index[a]][j].y;
-  }
-  const SplineFitError error = FitLocalSpline(std::span(knots.data(), columns.count),
-                                              std::span(values.data(), columns.count), segments);
-  if (error != SplineFitError::None) {
-    return fitFailure("row", j, error);
-  }
-  for (int gap = 0; gap + 1 < columns.count; ++gap) {
-    const int s = columns.index[gap];
-    const int t = columns.index[gap + 1];
-    const float xs = pos[s][j].x;
-    const float xt = pos[t][j].x;
-    for (int i = 1; i < t - s; ++i) {
-      const float x = between(xs, xt, i, t - s);
-      pos[s + i][j] = {x, evaluateSegment(segments[gap], x - xs)};
+// Completes the points between the control points along every control row (`alongRows`:
+// knots x, values y) or every control column (knots y, values x). The splines of the lines
+// are fitted together, kLanes at a time; each line only reads its own control points, which
+// no line writes.
+WarpStatus completeControlLines(PointGrid& pos, const ControlLines& lines,
+                                const ControlLines& across, bool alongRows) {
+  // The grid point at position `a` across line `line`.
+  const auto point = [&](int line, int a) -> GridPoint& {
+    return alongRows ? pos[a][line] : pos[line][a];
+  };
+  constexpr int kLanes = SplineBatch::kLanes;
+  SplineBatch batch;
+  batch.knotCount = across.count;
+  for (int first = 0; first < lines.count; first += kLanes) {
+    batch.laneCount = std::min(kLanes, lines.count - first);
+    for (int lane = 0; lane < batch.laneCount; ++lane) {
+      const int line = lines.index[first + lane];
+      for (int a = 0; a < across.count; ++a) {
+        const GridPoint& control = point(line, across.index[a]);
+        batch.knots[a][lane] = alongRows ? control.x : control.y;
+        batch.values[a][lane] = alongRows ? control.y : control.x;
+      }
     }
-  }
-  return WarpStatus::success();
-}
-
-// The same along a control column k with x and y exchanged.
-WarpStatus completeControlColumn(PointGrid& pos, const ControlLines& rows, int k) {
-  std::array<float, kMaxSplineKnots> knots{};
-  std::array<float, kMaxSplineKnots> values{};
-  std::array<SplineSegment, kMaxSplineSegments> segments{};
-  for (int a = 0; a < rows.count; ++a) {
-    knots[a] = pos[k][rows.index[a]].y;
-    values[a] = pos[k][rows.index[a]].x;
-  }
-  const SplineFitError error = FitLocalSpline(std::span(knots.data(), rows.count),
-                                              std::span(values.data(), rows.count), segments);
-  if (error != SplineFitError::None) {
-    return fitFailure("column", k, error);
-  }
-  for (int gap = 0; gap + 1 < rows.count; ++gap) {
-    const int s = rows.index[gap];
-    const int t = rows.index[gap + 1];
-    const float ys = pos[k][s].y;
-    const float yt = pos[k][t].y;
-    for (int i = 1; i < t - s; ++i) {
-      const float y = between(ys, yt, i, t - s);
-      pos[k][s + i] = {evaluateSegment(segments[gap], y - ys), y};
+    const SplineBatchError result = fitLocalSplines(batch);
+    if (result.error != SplineFitError::None) {
+      return fitFailure(alongRows ? "row" : "column", lines.index[first + result.lane],
+                        result.error);
+    }
+    for (int lane = 0; lane < batch.laneCount; ++lane) {
+      const int line = lines.index[first + lane];
+      // In each gap between neighbouring control points s and t the knot coordinate steps
+      // evenly and the gap's own segment gives the other one (no segment search).
+      for (int gap = 0; gap + 1 < across.count; ++gap) {
+        const int s = across.index[gap];
+        const int t = across.index[gap + 1];
+        const float from = batch.knots[gap][lane];
+        const float to = batch.knots[gap + 1][lane];
+        const SplineSegment segment = batch.segment(gap, lane);
+        for (int i = 1; i < t - s; ++i) {
+          const float along = between(from, to, i, t - s);
+          const float value = evaluateSegment(segment, along - from);
+          point(line, s + i) = alongRows ? GridPoint{along, value} : GridPoint{value, along};
+        }
+      }
     }
   }
   return WarpStatus::success();
@@ -89,15 +84,11 @@ WarpStatus completeGrid(ChannelWarp& channel) {
   const ControlLines rows = controlLines(ModeRowActive, mode);
   PointGrid& pos = channel.GridPos;
 
-  for (int a = 0; a < rows.count; ++a) {
-    if (WarpStatus status = completeControlRow(pos, columns, rows.index[a]); !status) {
-      return status;
-    }
+  if (WarpStatus status = completeControlLines(pos, rows, columns, true); !status) {
+    return status;
   }
-  for (int a = 0; a < columns.count; ++a) {
-    if (WarpStatus status = completeControlColumn(pos, rows, columns.index[a]); !status) {
-      return status;
-    }
+  if (WarpStatus status = completeControlLines(pos, columns, rows, false); !status) {
+    return status;
   }
 
   // The rest linearly: x across each other row between the control columns (whose points the
