@@ -1,0 +1,77 @@
+#include "warp/warp_file.h"
+
+#include <string>
+#include <system_error>
+
+#include "warp/file_io.h"
+#include "warp/warp_model.h"
+
+namespace korvel2::warp {
+
+namespace {
+
+bool isPresent(std::uint32_t channelMask, int channel) {
+  return (channelMask & (1u << channel)) != 0;
+}
+
+}  // namespace
+
+WarpResult<WarpFileContents> readWarpFile(const std::filesystem::path& path) {
+  // The size is checked before reading so that a large file picked by mistake is not read in.
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size != kWarpFileSize) {
+    return WarpStatus::failure(warpFileSizeProblem(size));
+  }
+  WarpResult<std::vector<std::uint8_t>> bytes = readWholeFile(path, kWarpFileSize);
+  if (!bytes) {
+    return bytes.status();
+  }
+  return parseWarpFile(bytes.value());
+}
+
+WarpStatus saveWarpFile(const WarpModel& model, const std::filesystem::path& path) {
+  return writeFileAtomically(path, serializeWarpFile(warpFileFromModel(model)));
+}
+
+WarpStatus applyWarpFile(WarpModel& model, const WarpFileContents& contents,
+                         std::uint32_t channelMask, const SendTablesAndWait& sendTablesAndWait) {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (isPresent(channelMask, ch) && contents.channels[ch].isUnset()) {
+      return WarpStatus::failure("the file holds no warp for CH " + std::to_string(ch + 1) +
+                                 " (its output size is 0 x 0)");
+    }
+  }
+
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const WarpFileChannel& stored = contents.channels[ch];
+    ChannelWarp& channel = model.channel(ch);
+    if (!isPresent(channelMask, ch)) {
+      channel.OutputWidth = stored.OutputWidth;
+      channel.OutputHeight = stored.OutputHeight;
+      channel.GridMode = stored.GridMode;
+      channel.GridOffset = stored.GridOffset;
+      channel.WarpCornerOffset = stored.WarpCornerOffset;
+      continue;
+    }
+    model.SetGridMode(ch, stored.GridMode);
+    if (WarpStatus status = model.SetOutputResolution(ch, stored.OutputWidth, stored.OutputHeight);
+        !status) {
+      return status;
+    }
+    channel.GridOffset = stored.GridOffset;
+    channel.WarpCornerOffset = stored.WarpCornerOffset;
+    model.RenewGrid(ch);
+    if (WarpStatus status = model.BuildWarpTables(ch); !status) {
+      return WarpStatus::failure("loading stopped at CH " + std::to_string(ch + 1) + ": " +
+                                 status.message());
+    }
+    if (sendTablesAndWait && !sendTablesAndWait(ch)) {
+      return WarpStatus::failure("loading stopped at CH " + std::to_string(ch + 1) +
+                                 ": the tables were not sent");
+    }
+  }
+  return WarpStatus::success();
+}
+
+}  // namespace korvel2::warp
