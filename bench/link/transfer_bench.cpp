@@ -54,8 +54,7 @@ void BM_WarpTableTransfer(benchmark::State& state) {
   link::WarpTable y{};
   link::PerChannelUniformity gain{};
   link::PerChannelUniformity bias{};
-  std::array<std::int32_t, 4> enable{};
-  link::DeviceLink deviceLink(box, clock, window, {x, y, gain, bias, enable});
+  link::DeviceLink deviceLink(box, clock, window, {x, y, gain, bias, [](int) { return 0; }});
   link::UiTaskQueue& queue = deviceLink.uiQueue();
   queue.drain();
   deviceLink.LinkBtnClick();

@@ -17,6 +17,7 @@ inline constexpr int UniformityNodeSpacing = 64;
 inline constexpr std::int32_t UnityGain = 8191;
 
 using UniformityTable = std::array<std::int32_t, UniformityTableEntries>;
+using PerChannelUniformityTables = std::array<UniformityTable, 4>;
 
 class UniformityTables {
  public:
@@ -28,9 +29,14 @@ class UniformityTables {
   const UniformityTable& UniGainTable(int channel) const { return gain_.at(channel); }
   const UniformityTable& UniBiasTable(int channel) const { return bias_.at(channel); }
 
+  // All four channels at once, for the Save to Box transfer, which reads the current channel's
+  // table at the moment each chunk is built.
+  const PerChannelUniformityTables& allGainTables() const { return gain_; }
+  const PerChannelUniformityTables& allBiasTables() const { return bias_; }
+
  private:
-  std::array<UniformityTable, 4> gain_{};
-  std::array<UniformityTable, 4> bias_{};
+  PerChannelUniformityTables gain_{};
+  PerChannelUniformityTables bias_{};
 };
 
 }  // namespace korvel2::adjust

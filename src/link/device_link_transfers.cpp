@@ -76,7 +76,7 @@ void DeviceLink::SendUniBiasTable() {
     return;
   }
   writeUniBiasChunk(outputReport_, tables_.UniBiasTable[currentChannel_], chunkIndex_,
-                    tables_.UniEnable[currentChannel_]);
+                    tables_.UniEnable(currentChannel_));
   writeReport();
   awaitReply(ReplyCode::UniBiasChunkAccepted, kReplyTimeout, {"UniBiasTable chunk", chunkIndex_});
 }

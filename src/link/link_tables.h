@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace korvel2::link {
 
@@ -25,13 +26,15 @@ using UniformityTable = std::array<std::int32_t, kUniformityEntries>;
 using PerChannelUniformity = std::array<UniformityTable, 4>;
 
 // Read access to everything the transfers send. XTable and YTable belong to the current channel;
-// the uniformity tables and enable values are per channel.
+// the uniformity tables are per channel. The uniformity enable value of a channel is asked for
+// when the last offset chunk is built, since the owner keeps it with the channel's other
+// picture settings.
 struct LinkTables {
   const WarpTable& XTable;
   const WarpTable& YTable;
   const PerChannelUniformity& UniGainTable;
   const PerChannelUniformity& UniBiasTable;
-  const std::array<std::int32_t, 4>& UniEnable;
+  std::function<std::int32_t(int channel)> UniEnable;
 };
 
 }  // namespace korvel2::link

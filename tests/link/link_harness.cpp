@@ -6,7 +6,9 @@ namespace korvel2::test {
 
 LinkHarness::LinkHarness(sim::VirtualBoxConfig config)
     : box(clock, config),
-      link(box, clock, window, {xTable, yTable, gainTables, biasTables, uniEnable}) {}
+      link(box, clock, window, {xTable, yTable, gainTables, biasTables, [this](int channel) {
+                                  return uniEnable[channel];
+                                }}) {}
 
 bool LinkHarness::pumpUntil(const std::function<bool()>& done, std::chrono::seconds bound) {
   const auto giveUp = std::chrono::steady_clock::now() + bound;
