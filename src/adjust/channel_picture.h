@@ -41,6 +41,8 @@ struct ChannelPicture {
   std::int32_t HZoom = 0, VZoom = 0;
   std::int32_t HPan = 0, VPan = 0;
   std::int32_t OverLapLeft = 0, OverLapRight = 0, OverLapTop = 0, OverLapBottom = 0;
+
+  friend bool operator==(const ChannelPicture&, const ChannelPicture&) = default;
 };
 
 inline constexpr int ChannelCount = 4;

@@ -1,4 +1,4 @@
-#include "uniformity_tables.h"
+#include "adjust/uniformity_tables.h"
 
 #include <algorithm>
 
