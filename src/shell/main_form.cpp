@@ -3,14 +3,17 @@
 #include <QFile>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 #include "application.h"
 #include "edge_blend1_page.h"
 #include "edge_blend2_page.h"
+#include "link/device_link.h"
 #include "register_page.h"
 #include "ui_main_form.h"
 #include "uniformity_page.h"
 #include "video_wall_page.h"
+#include "warp/warp_model.h"
 #include "warp_adjust_page.h"
 
 namespace korvel2 {
@@ -29,14 +32,22 @@ std::filesystem::path toPath(const QString& folder) {
 
 }  // namespace
 
-TMainForm::TMainForm(const QString& programFolder, QWidget* parent)
+TMainForm::TMainForm(const QString& programFolder, LinkServices services, QWidget* parent)
     : QWidget(parent),
       m_ui(std::make_unique<Ui::TMainForm>()),
-      m_localisation(toPath(programFolder)) {
+      m_localisation(toPath(programFolder)),
+      m_services(std::move(services)),
+      m_warp(std::make_unique<warp::WarpModel>()) {
   m_ui->setupUi(this);
   setUpWindow();
   setUpPages();
   setUpFrameControls();
+  setUpLink();
+  setUpWarpControls();
+  setUpBlendControls();
+  setUpUniformityControls();
+  setUpVideoWallControls();
+  setUpPageShowHandlers();
   // An exception in the creation steps is reported like one from any handler; the window
   // still comes up with whatever the steps before it did.
   try {
@@ -46,7 +57,11 @@ TMainForm::TMainForm(const QString& programFolder, QWidget* parent)
   }
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // The link goes before the widgets; from here on nothing may wake the window for it.
+  m_exchangeTimer->stop();
+  m_link->uiQueue().setWakeCallback(nullptr);
+}
 
 void TMainForm::setUpWindow() {
   QFont font(QStringLiteral("Segoe UI"));
@@ -92,24 +107,33 @@ void TMainForm::setUpFrameControls() {
   connect(escape, &QShortcut::activated, this, &TMainForm::clickCancelButton);
 
   connect(m_ui->UIComboBox, &QComboBox::activated, this, &TMainForm::UIComboBoxChange);
+  connect(m_ui->LinkBtn, &QPushButton::clicked, this, &TMainForm::LinkBtnClick);
+  connect(m_ui->ChannelButtons, &QButtonGroup::idClicked, this, &TMainForm::BtnChClick);
 }
 
 void TMainForm::TntFormCreate() {
   m_ui->PCMain->setTabVisible(kRegisterPage, false);
   m_warpAdjustPage->ui.ResInfo->setText(QStringLiteral("^__^"));
-  // Still to come with the warp and picture models: for each channel 0..3 an empty undo buffer
-  // and InitData(channel), then UpdataChannelData() to show the current channel.
+  // The undo buffers came empty with the warp model. InitData leaves each channel current in
+  // turn; the channels' defaults are alike, so the update shows them whichever it is.
+  for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
+    InitData(channel);
+  }
+  UpdataChannelData();
   AppendLog(QStringLiteral("Size:%1").arg(kGridOffsetBlockSize));
   EdgeBlendFuncEnable(false);
   m_ui->PCMain->setCurrentIndex(kWarpAdjustPage);
   startLocalisation();
-  // Still to come with the device link: CurrentChannel := 0.
+  m_link->setCurrentChannel(0);
   m_registerPage->fillRegisterGrid();
 }
 
 void TMainForm::TntFormClose() {
-  // Still to come with the device link: when Connected(), LinkBtnClick() takes the disconnect
-  // path before the window goes. Closing never stops the program from ending.
+  // The box is let go in order (returned to normal, reader stopped, device released) before
+  // the window goes. Closing never stops the program from ending.
+  if (Connected()) {
+    LinkBtnClick();
+  }
 }
 
 void TMainForm::AppendLog(const QString& line) {
@@ -117,7 +141,7 @@ void TMainForm::AppendLog(const QString& line) {
 }
 
 bool TMainForm::Connected() const {
-  return false;
+  return m_link && m_link->Connected();
 }
 
 void TMainForm::EdgeBlendFuncEnable(bool visible) {

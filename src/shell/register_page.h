@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 
 #include "ui_register_page.h"
 
@@ -17,8 +18,18 @@ class RegisterPage : public QWidget {
   explicit RegisterPage(QWidget* parent = nullptr);
 
   // Writes the headings "00".."0F" into the fixed row and column and "00" into every
-  // register cell.
+  // register cell, and selects the cell of register 0x00.
   void fillRegisterGrid();
+  // Every register cell back to "00".
+  void clearRegisterValues();
+  // Shows `value` in the cell of register `address` as two upper-case hexadecimal digits.
+  void showRegisterValue(std::uint8_t address, std::uint8_t value);
+
+  // The bank the tool reads: the value in the cell of register 0x00, the chip's bank-select
+  // register. A cell that does not hold a hexadecimal number throws std::invalid_argument.
+  std::uint8_t bank() const;
+  // The address of the selected cell's register.
+  std::uint8_t selectedRegister() const;
 
   Ui::RegisterPage ui;
 };

@@ -99,10 +99,11 @@ TEST(LocalisationTest, ASecondLanguageSwitchesEveryCaptionAndIsRemembered) {
   EXPECT_EQ(comboItems(languages), QStringList({"English", "Русский"}));
   const QString listFace = languages.font().family();
 
+  // While connected the connect button keeps its second caption, in the new language.
+  window.connect();
   auto& pattern = control<QComboBox>(*window, "CBPatternSel");
   pattern.setCurrentIndex(3);
   QSignalSpy patternChanges(&pattern, &QComboBox::currentIndexChanged);
-  window->connected = true;
 
   chooseLanguageByKeyboard(*window, 1);
 

@@ -82,6 +82,44 @@ TEST(MainFormTest, ComesUpInItsStartState) {
   EXPECT_TRUE(grid.item(3, 3)->flags() & Qt::ItemIsEditable);
 }
 
+// The first device-list change after start-up resets the window to its unconnected look: the
+// edge-blend pages come back, and the connect button works only with a box present.
+TEST(MainFormTest, TheFirstDeviceChangeShowsTheBlendPagesAndFindsTheBox) {
+  for (const bool plugged : {true, false}) {
+    SCOPED_TRACE(plugged ? "box present" : "no box");
+    ProgramFolder folder;
+    auto window = folder.openWindow(sim::VirtualBoxConfig::fourChannelPreset(), plugged);
+    window.settle();
+
+    const auto& pages = window.control<QTabWidget>("PCMain");
+    EXPECT_EQ(visibleTabs(pages), QStringList({"Warp Adjust", "Video Wall", "Edge Blend 1",
+                                               "Edge Blend 2", "Uniformity"}));
+    EXPECT_EQ(pages.currentIndex(), 0);
+    const auto& link = window.control<QPushButton>("LinkBtn");
+    EXPECT_EQ(link.isEnabled(), plugged);
+    EXPECT_EQ(link.text(), "Connect");
+    for (const QAbstractButton* button : window.control<QButtonGroup>("ChannelButtons").buttons()) {
+      EXPECT_FALSE(button->isEnabled());
+    }
+    EXPECT_EQ(window.control<QLabel>("ResInfo").text(), "^__^");
+    EXPECT_EQ(window.control<QLabel>("STOutputRes").text(), "----x----");
+    EXPECT_TRUE(window.box->received().empty());
+  }
+}
+
+TEST(MainFormTest, ClosingWhileConnectedLetsGoOfTheBoxFirst) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  window.connect();
+
+  window->close();
+
+  EXPECT_FALSE(window->Connected());
+  // The box was returned to normal on all four channels and is free for the next program.
+  EXPECT_EQ(window.received(0x2001).size(), 4u);
+  EXPECT_NE(window.box->checkOut(link::kBoxVendorId, link::kBoxProductId), nullptr);
+}
+
 // Every text number belongs to exactly one control: the pattern list takes 7..14 as its items
 // and 79 is the connect button's second caption.
 TEST(MainFormTest, EveryTextNumberHasExactlyOneControl) {

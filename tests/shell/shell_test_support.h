@@ -1,13 +1,26 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
+#include "link/clock.h"
+#include "link/device_link.h"
+#include "link/register_lists.h"
 #include "main_form.h"
+#include "sim/virtual_box.h"
 
 // Lets test failures show texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -16,12 +29,102 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace korvel2::testing {
 
-// The window with the connection state under the test's control.
-class FormUnderTest : public TMainForm {
+template <typename Control = QWidget>
+Control& control(const QWidget& window, const char* name) {
+  auto* found = window.findChild<Control*>(QString::fromLatin1(name));
+  if (found == nullptr) {
+    throw std::runtime_error(std::string("no control ") + name);
+  }
+  return *found;
+}
+
+// Processes events until `done` holds. The bound is generous real time, there only so that a
+// broken window fails the test instead of hanging it. Waiting for events instead of polling
+// lets a table transfer run at the speed of its hand-overs; the window's 100 ms exchange
+// timer wakes the loop at least that often.
+inline bool waitFor(const std::function<bool()>& done) {
+  const QDeadlineTimer giveUp(20000);
+  while (!done()) {
+    if (giveUp.hasExpired()) {
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+// The window with its device link on a virtual box over virtual time. The window owns the box
+// and the clock; the test reaches them here.
+class WindowOnBox {
  public:
-  using TMainForm::TMainForm;
-  bool Connected() const override { return connected; }
-  bool connected = false;
+  WindowOnBox(const QString& programFolder, sim::VirtualBoxConfig config, bool plugged) {
+    LinkServices services;
+    auto clock = std::make_unique<link::VirtualClock>();
+    auto box = std::make_unique<sim::VirtualBox>(*clock, config);
+    if (!plugged) {
+      box->unplug();
+    }
+    this->clock = clock.get();
+    this->box = box.get();
+    services.clock = std::move(clock);
+    services.transport = std::move(box);
+    m_window = std::make_unique<TMainForm>(programFolder, std::move(services));
+  }
+
+  TMainForm* operator->() const { return m_window.get(); }
+  TMainForm& operator*() const { return *m_window; }
+  TMainForm* get() const { return m_window.get(); }
+
+  template <typename Control = QWidget>
+  Control& control(const char* name) const {
+    return testing::control<Control>(*m_window, name);
+  }
+
+  // Lets the window handle the transport's first device-list change (the edge-blend pages show
+  // again when it has).
+  void settle() const {
+    waitFor([&] { return control<QTabWidget>("PCMain").isTabVisible(TMainForm::kEdgeBlend1Page); });
+  }
+
+  // Connects through the connect button and waits until the channels are set up (the box has
+  // been told the channel), then forgets what the box received so far.
+  void connect() const {
+    settle();
+    control<QPushButton>("LinkBtn").click();
+    waitFor([&] { return receivedAny(0x0003); });
+    box->clearReceived();
+  }
+
+  // Clicks a channel button and waits until that channel's tables have reached the box.
+  void switchTo(int channel) const {
+    control<QAbstractButton>(("BtnCh" + std::to_string(channel + 1)).c_str()).click();
+    waitFor([&] { return !m_window->deviceLink().TransferBusy(); });
+  }
+
+  bool receivedAny(std::uint32_t commandWord) const {
+    for (const sim::ReceivedReport& report : box->received()) {
+      if (report.commandWord() == commandWord) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::vector<sim::ReceivedReport> received(std::uint32_t commandWord) const {
+    std::vector<sim::ReceivedReport> found;
+    for (const sim::ReceivedReport& report : box->received()) {
+      if (report.commandWord() == commandWord) {
+        found.push_back(report);
+      }
+    }
+    return found;
+  }
+
+  link::VirtualClock* clock = nullptr;
+  sim::VirtualBox* box = nullptr;
+
+ private:
+  std::unique_ptr<TMainForm> m_window;
 };
 
 // A program folder of its own for each test, with helpers for the two settings files.
@@ -41,21 +144,24 @@ class ProgramFolder {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  std::unique_ptr<FormUnderTest> openWindow() const {
-    return std::make_unique<FormUnderTest>(m_dir.path());
+  WindowOnBox openWindow(sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset(),
+                         bool plugged = true) const {
+    return WindowOnBox(m_dir.path(), config, plugged);
   }
 
  private:
   QTemporaryDir m_dir;
 };
 
-template <typename Control = QWidget>
-Control& control(const QWidget& window, const char* name) {
-  auto* found = window.findChild<Control*>(QString::fromLatin1(name));
-  if (found == nullptr) {
-    throw std::runtime_error(std::string("no control ") + name);
+// The register pairs of a RegisterWrite report.
+inline std::vector<link::RegisterPair> registerPairs(const sim::ReceivedReport& report) {
+  std::vector<link::RegisterPair> pairs;
+  const int count = report.bytes[link::offset::kParam1];
+  for (int pair = 0; pair < count; ++pair) {
+    const std::size_t at = link::offset::kPayload + 2 * static_cast<std::size_t>(pair);
+    pairs.push_back({report.bytes[at], report.bytes[at + 1]});
   }
-  return *found;
+  return pairs;
 }
 
 }  // namespace korvel2::testing

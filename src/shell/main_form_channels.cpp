@@ -1,0 +1,207 @@
+// Channel selection and synchronisation: which channels the box has, which one the window
+// shows, every channel's defaults, and the controls that show the current channel.
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSlider>
+#include <chrono>
+
+#include "adjust/slider_values.h"
+#include "edge_blend1_page.h"
+#include "link/device_link.h"
+#include "main_form.h"
+#include "ui_main_form.h"
+#include "uniformity_page.h"
+#include "video_wall_page.h"
+#include "warp/warp_model.h"
+#include "warp_adjust_page.h"
+
+namespace korvel2 {
+
+namespace {
+
+// The box type that shows its cursor on the current channel only.
+constexpr std::uint16_t kSingleCursorBoxType = 602;
+
+// Pause between telling the box the channel and streaming that channel's tables, and after a
+// failed table build.
+constexpr std::chrono::milliseconds kChannelSwitchWait{50};
+
+// Where the information reply holds the output width and height of `channel`.
+constexpr std::size_t outputWidthOffset(int channel) {
+  return link::offset::kPayload + 4 * static_cast<std::size_t>(channel);
+}
+
+}  // namespace
+
+int TMainForm::CurrentChannel() const {
+  return m_link->CurrentChannel();
+}
+
+const adjust::ChannelPicture& TMainForm::channelPicture(int channel) const {
+  return m_picture.at(channel);
+}
+
+adjust::ChannelPicture& TMainForm::currentPicture() {
+  return m_picture.at(CurrentChannel());
+}
+
+bool TMainForm::layOutChannel(int channel, int width, int height) {
+  if (!warp::isRepresentableResolution(width, height)) {
+    return false;
+  }
+  m_warp->SetGridMode(channel, 0);
+  // Cannot fail: the size was checked above.
+  (void)m_warp->SetOutputResolution(channel, width, height);
+  m_warp->channel(channel).GridCursor = {0, 0};
+  return true;
+}
+
+void TMainForm::logUnrepresentableOutput(int channel, int width, int height,
+                                         const QString& consequence) {
+  AppendLog(QStringLiteral("CH %1: output %2 cannot be laid out; %3")
+                .arg(channel + 1)
+                .arg(resolutionText(width, height), consequence));
+}
+
+void TMainForm::SetupChannel(const link::Report& informationReply) {
+  m_channelCount = 0;
+  m_channelMask = 0;
+  const bool singleCursor = m_link->BoxType() == kSingleCursorBoxType;
+  // A reply without any usable channel leaves channel 0 current.
+  int firstChannel = 0;
+  for (int channel = 3; channel >= 0; --channel) {
+    const int width = link::getU16(informationReply, outputWidthOffset(channel));
+    const int height = link::getU16(informationReply, outputWidthOffset(channel) + 2);
+    if (width == 0 || height == 0) {
+      continue;
+    }
+    m_link->setCurrentChannel(channel);
+    if (!layOutChannel(channel, width, height)) {
+      // A grid for this size would overflow the tables: the channel is treated as absent.
+      logUnrepresentableOutput(channel, width, height, QStringLiteral("the channel is left out"));
+      continue;
+    }
+    DrawCursor();
+    ShowCursor(!singleCursor && m_warp->channel(channel).CursorShown != 0);
+    ++m_channelCount;
+    m_channelMask |= 1U << channel;
+    firstChannel = channel;
+  }
+  if (m_channelCount > 1) {
+    for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
+      if (m_channelMask & (1U << channel)) {
+        m_ui->ChannelButtons->button(channel)->setEnabled(true);
+      }
+    }
+    m_ui->ChannelButtons->button(firstChannel)->setChecked(true);
+  }
+  for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
+    InitData(channel);
+  }
+  m_link->setCurrentChannel(firstChannel);
+  UpdataChannelData();
+  EdgeBlendFuncEnable(informationReply[link::offset::kChannel] != 0);
+  SelectChannel(CurrentChannel());
+  if (singleCursor) {
+    ShowCursor(m_warp->channel(CurrentChannel()).CursorShown != 0);
+  }
+}
+
+void TMainForm::BtnChClick(int channel) {
+  if (channel == CurrentChannel()) {
+    return;
+  }
+  m_link->setCurrentChannel(channel);
+  if (m_link->BoxType() == kSingleCursorBoxType) {
+    // The box shows the cursor on one channel only: the page's cursor, pattern and marker
+    // move to the new channel.
+    pageShown(m_ui->PCMain->currentIndex());
+  }
+  UpdataChannelData();
+  m_warp->CopyGridToFinal(channel);
+  SelectChannel(channel);
+  link::Clock& clock = *m_services.clock;
+  clock.delay(kChannelSwitchWait);
+  if (const warp::WarpStatus built = m_warp->BuildWarpTables(channel); !built.ok()) {
+    // The channel is switched; only its tables stay where they were on the box.
+    AppendLog(QStringLiteral("CH %1: warp tables not sent: %2")
+                  .arg(channel + 1)
+                  .arg(QString::fromStdString(built.message())));
+    clock.delay(kChannelSwitchWait);
+    return;
+  }
+  m_link->SendTable();
+}
+
+void TMainForm::SelectChannel(int channel) {
+  m_link->SelectChannel(channel, visibleIndexOfCurrentPage());
+}
+
+void TMainForm::InitData(int channel) {
+  warp::ChannelWarp& warp = m_warp->channel(channel);
+  warp.AdjustStep = 8;
+  warp.CursorShown = 1;
+  m_picture.at(channel) = adjust::ChannelPicture{};
+  m_link->setCurrentChannel(channel);
+  m_uniformity.InitUniformity(channel);
+}
+
+void TMainForm::showPictureSlider(const PictureSlider& binding) {
+  // Runs the slider's change handler when the position moves; the text is written either way,
+  // from the value the channel holds afterwards (a width of 0 shows "0" at the lowest notch).
+  binding.slider->setValue(currentPicture().*binding.value);
+  binding.valueText->setText(sliderValueText(binding.text, currentPicture().*binding.value));
+}
+
+void TMainForm::showResolutions() {
+  // Before a box has been connected, between connections and for a channel the box never
+  // reported, the texts keep their unconnected look.
+  const int channel = CurrentChannel();
+  const warp::ChannelWarp& warp = m_warp->channel(channel);
+  if (!Connected() || warp.OutputWidth == 0) {
+    return;
+  }
+  const QString output = resolutionText(warp.OutputWidth, warp.OutputHeight);
+  m_warpAdjustPage->ui.ResInfo->setText(output);
+  m_videoWallPage->ui.STOutputRes->setText(output);
+  const link::Resolution input = m_link->InputResolution().at(channel);
+  m_videoWallPage->ui.STInputRes->setText(resolutionText(input.width, input.height));
+}
+
+void TMainForm::UpdataChannelData() {
+  const int channel = CurrentChannel();
+  const warp::ChannelWarp& warp = m_warp->channel(channel);
+  m_warpAdjustPage->ui.TBAdjustStep->setValue(warp.AdjustStep);
+  {
+    // Choosing the item is no choice of the user: the box is not told.
+    const QSignalBlocker quiet(m_warpAdjustPage->ui.CBPatternSel);
+    m_warpAdjustPage->ui.CBPatternSel->setCurrentIndex(warp.PatternIndex);
+  }
+  if (QAbstractButton* mode = m_warpAdjustPage->ui.GridModeButtons->button(warp.GridMode)) {
+    mode->setChecked(true);
+  }
+  setCheckBox(*m_ui->CBMarker, currentPicture().EdgeMarker != 0, &TMainForm::CBMarkerClick);
+  for (const PictureSlider& binding : m_blendSliders) {
+    showPictureSlider(binding);
+  }
+
+  const adjust::ChannelPicture& picture = currentPicture();
+  const int node = adjust::uniformityNodeIndex(picture.UniCursorX, picture.UniCursorY);
+  m_uniformityPage->ui.UniGainValue->setValue(m_uniformity.UniGainTable(channel).at(node));
+  m_uniformityPage->ui.UniOffsetValue->setValue(m_uniformity.UniBiasTable(channel).at(node));
+  setCheckBox(*m_uniformityPage->ui.CBUniformityEnable, picture.UniEnable != 0,
+              &TMainForm::CBUniformityEnableClick);
+  setCheckBox(*m_uniformityPage->ui.CBUniformityAutoUpdate, picture.UniAutoUpdate != 0,
+              &TMainForm::CBUniformityAutoUpdateClick);
+
+  showResolutions();
+  // Zoom before pan: a zoom that moves resets the pan of its direction first.
+  for (const PictureSlider& binding : m_videoWallSliders) {
+    showPictureSlider(binding);
+  }
+}
+
+}  // namespace korvel2

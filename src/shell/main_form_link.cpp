@@ -1,0 +1,171 @@
+// The connection as the window sees it: the device link it owns, the hand-over of the link's
+// work to the UI thread, the connect button, and what the link asks of the window when it
+// connects, disconnects or gives up waiting for the box.
+
+#include <QButtonGroup>
+#include <QMessageBox>
+#include <QTimer>
+#include <chrono>
+
+#include "link/device_link.h"
+#include "main_form.h"
+#include "register_page.h"
+#include "ui_main_form.h"
+#include "video_wall_page.h"
+#include "warp/warp_model.h"
+#include "warp_adjust_page.h"
+
+namespace korvel2 {
+
+namespace {
+
+// How often the window asks the link for exchanges the box left unanswered.
+constexpr std::chrono::milliseconds kExchangeCheckInterval{100};
+
+constexpr const char* kUnknownResolution = "----x----";
+
+}  // namespace
+
+void TMainForm::setUpLink() {
+  link::LinkTables tables{m_warp->XTable, m_warp->YTable, m_uniformity.allGainTables(),
+                          m_uniformity.allBiasTables(),
+                          [this](int channel) { return m_picture.at(channel).UniEnable; }};
+  link::LinkWindow& window = *this;
+  m_link =
+      std::make_unique<link::DeviceLink>(*m_services.transport, *m_services.clock, window, tables);
+  // Reports from the reader and device-change notices from the transport arrive on other
+  // threads; a queued call runs them here, on the UI thread, in arrival order.
+  m_link->uiQueue().setWakeCallback([this] {
+    QMetaObject::invokeMethod(this, &TMainForm::drainLinkTasks, Qt::QueuedConnection);
+  });
+
+  m_exchangeTimer = new QTimer(this);
+  m_exchangeTimer->setInterval(kExchangeCheckInterval);
+  connect(m_exchangeTimer, &QTimer::timeout, this, [this] { m_link->checkExchangeTimeouts(); });
+  m_exchangeTimer->start();
+}
+
+void TMainForm::drainLinkTasks() {
+  try {
+    m_link->uiQueue().drain();
+  } catch (...) {
+    // A task that throws ends this drain; the tasks behind it, a waiting reader among them,
+    // get a drain of their own before the error is reported.
+    if (m_link->uiQueue().waitingCount() > 0) {
+      QMetaObject::invokeMethod(this, &TMainForm::drainLinkTasks, Qt::QueuedConnection);
+    }
+    throw;
+  }
+}
+
+void TMainForm::LinkBtnClick() {
+  m_link->LinkBtnClick();
+}
+
+// --- What the link asks of the window ---------------------------------------------------------
+
+void TMainForm::appendLog(std::string_view line) {
+  AppendLog(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+void TMainForm::setLinkButtonCaption(int localisedTextNumber) {
+  m_ui->LinkBtn->setText(QString::fromStdString(m_localisation.LocalisedText(localisedTextNumber)));
+}
+
+void TMainForm::setLinkButtonEnabled(bool enabled) {
+  m_ui->LinkBtn->setEnabled(enabled);
+}
+
+void TMainForm::showFirstPage() {
+  m_ui->PCMain->setCurrentIndex(kWarpAdjustPage);
+}
+
+void TMainForm::focusPages() {
+  m_ui->PCMain->setFocus();
+}
+
+unsigned TMainForm::enabledChannelButtons() const {
+  unsigned mask = 0;
+  for (QAbstractButton* button : m_ui->ChannelButtons->buttons()) {
+    if (button->isEnabled()) {
+      mask |= 1U << m_ui->ChannelButtons->id(button);
+    }
+  }
+  return mask;
+}
+
+void TMainForm::beforeDisconnect() {
+  // The test patterns go off with the box's plain state; the pattern list keeps its item.
+  for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
+    m_warp->channel(channel).PatternIndex = 0;
+  }
+  m_link->BackToNormal(enabledChannelButtons());
+  for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
+    m_warp->channel(channel).UndoStack.clear();
+  }
+}
+
+void TMainForm::releaseChannelButtons() {
+  // An exclusive group keeps one button down; it lets go of all of them only while it is not
+  // exclusive.
+  QButtonGroup& group = *m_ui->ChannelButtons;
+  group.setExclusive(false);
+  for (QAbstractButton* button : group.buttons()) {
+    button->setChecked(false);
+  }
+  group.setExclusive(true);
+}
+
+void TMainForm::DisConnect() {
+  m_warpAdjustPage->ui.ResInfo->setText(QStringLiteral("^__^"));
+  for (QPushButton* button : {m_ui->BtnCh4, m_ui->BtnCh3, m_ui->BtnCh2, m_ui->BtnCh1}) {
+    button->setEnabled(false);
+  }
+  releaseChannelButtons();
+  m_ui->PCMain->setCurrentIndex(kWarpAdjustPage);
+  EdgeBlendFuncEnable(true);
+  m_videoWallPage->ui.STOutputRes->setText(QString::fromLatin1(kUnknownResolution));
+  m_videoWallPage->ui.STInputRes->setText(QString::fromLatin1(kUnknownResolution));
+  // The link has cleared its register flags; the grid forgets the values it showed.
+  m_registerPage->clearRegisterValues();
+}
+
+void TMainForm::inputResolutionChanged(const link::Resolution& input) {
+  m_videoWallPage->ui.STInputRes->setText(resolutionText(input.width, input.height));
+}
+
+void TMainForm::outputResolutionChanged(const link::Resolution& output) {
+  const int channel = CurrentChannel();
+  if (!layOutChannel(channel, output.width, output.height)) {
+    logUnrepresentableOutput(channel, output.width, output.height,
+                             QStringLiteral("the grid stays as it was"));
+    return;
+  }
+  // The grid is back in the 2x2 mode; the mode buttons show it, as a channel update would.
+  m_warpAdjustPage->ui.WP2x2Btn->setChecked(true);
+  DrawCursor();
+  ShowCursor(m_warp->channel(channel).CursorShown != 0);
+  const QString size = resolutionText(output.width, output.height);
+  m_videoWallPage->ui.STOutputRes->setText(size);
+  m_warpAdjustPage->ui.ResInfo->setText(size);
+}
+
+void TMainForm::exchangeTimedOut(std::string_view exchange) {
+  showExchangeWarning(QString::fromUtf8(exchange.data(), static_cast<qsizetype>(exchange.size())));
+}
+
+void TMainForm::showExchangeWarning(const QString& exchange) {
+  // Non-modal: the window stays usable, and a later time-out replaces the text of a warning
+  // that is still open instead of stacking another.
+  if (!m_exchangeWarning) {
+    m_exchangeWarning =
+        new QMessageBox(QMessageBox::Warning, windowTitle(), QString(), QMessageBox::Ok, this);
+    m_exchangeWarning->setWindowModality(Qt::NonModal);
+    m_exchangeWarning->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  m_exchangeWarning->setText(tr("The box did not answer (%1).").arg(exchange));
+  m_exchangeWarning->show();
+  m_exchangeWarning->raise();
+}
+
+}  // namespace korvel2

@@ -1,0 +1,36 @@
+#include "start_options.h"
+
+#include <QCommandLineParser>
+
+namespace korvel2 {
+
+StartOptions parseStartOptions(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Adjusts the four outputs of a Tavrix box: warp, edge blend, colour, "
+                     "uniformity and video wall."));
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption virtualBox(
+      QStringLiteral("virtual-box"),
+      QStringLiteral("Offer a virtual box (four 1920x1080 channels with edge blending) "
+                     "instead of looking for one on USB."));
+  parser.addOption(virtualBox);
+
+  StartOptions options;
+  if (!parser.parse(arguments)) {
+    options.message = parser.errorText() + QStringLiteral("\n\n") + parser.helpText();
+    options.messageIsError = true;
+  } else if (!parser.positionalArguments().isEmpty()) {
+    options.message = QStringLiteral("Unexpected argument: %1\n\n")
+                          .arg(parser.positionalArguments().constFirst()) +
+                      parser.helpText();
+    options.messageIsError = true;
+  } else if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    options.message = parser.helpText();
+  } else {
+    options.virtualBox = parser.isSet(virtualBox);
+  }
+  return options;
+}
+
+}  // namespace korvel2
