@@ -17,6 +17,11 @@ void DeviceLink::deliverReport(const Report& report) {
 
 void DeviceLink::DispatchReply() {
   const std::uint32_t code = replyCodeOf(inputReport_);
+  // The code is consumed whatever happens below, also when a window hook throws.
+  struct ClearReplyCode {
+    Report& report;
+    ~ClearReplyCode() { putU32(report, offset::kWord, 0); }
+  } clearReplyCode{inputReport_};
   if (exchanges_.settle(code)) {
     switch (static_cast<ReplyCode>(code)) {
       case ReplyCode::Version: {
@@ -66,7 +71,6 @@ void DeviceLink::DispatchReply() {
         break;  // unknown codes, 0 among them, are ignored
     }
   }
-  putU32(inputReport_, offset::kWord, 0);
 }
 
 void DeviceLink::onWarpChunkAccepted(ReplyCode code) {

@@ -85,8 +85,29 @@ std::size_t UiTaskQueue::drain() {
         queue.changed_.notify_all();
       }
     } release{*this, item.handOver.get()};
-    item.task();
+    try {
+      item.task();
+    } catch (...) {
+      // The error ends this drain and goes to the caller; the tasks behind it, a waiting
+      // reader among them, get a wake of their own so they are not left behind.
+      wakeIfWaiting();
+      throw;
+    }
     ++ran;
+  }
+}
+
+void UiTaskQueue::wakeIfWaiting() {
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(mutex_);
+    if (items_.empty()) {
+      return;
+    }
+    wake = wake_;
+  }
+  if (wake) {
+    wake();
   }
 }
 

@@ -32,7 +32,8 @@ class UiTaskQueue {
   // runs, and the caller is free at once, so a UI thread that stops the caller never waits on it.
   bool handOver(Task task, std::stop_token stop);
 
-  // UI thread: runs every waiting task in order; returns how many ran.
+  // UI thread: runs every waiting task in order; returns how many ran. A task that throws ends
+  // the drain and the exception propagates; tasks still waiting are woken for again.
   std::size_t drain();
 
   // Blocks until a task is waiting or `timeout` has passed; true when one is waiting.
@@ -51,6 +52,7 @@ class UiTaskQueue {
   };
 
   void enqueue(Item item);
+  void wakeIfWaiting();
 
   mutable std::mutex mutex_;
   std::condition_variable_any changed_;

@@ -46,16 +46,7 @@ void TMainForm::setUpLink() {
 }
 
 void TMainForm::drainLinkTasks() {
-  try {
-    m_link->uiQueue().drain();
-  } catch (...) {
-    // A task that throws ends this drain; the tasks behind it, a waiting reader among them,
-    // get a drain of their own before the error is reported.
-    if (m_link->uiQueue().waitingCount() > 0) {
-      QMetaObject::invokeMethod(this, &TMainForm::drainLinkTasks, Qt::QueuedConnection);
-    }
-    throw;
-  }
+  m_link->uiQueue().drain();
 }
 
 void TMainForm::LinkBtnClick() {

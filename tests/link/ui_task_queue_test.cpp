@@ -47,6 +47,20 @@ TEST(UiTaskQueueTest, AThrowingTaskStillReleasesItsWorker) {
   EXPECT_TRUE(delivered);
 }
 
+TEST(UiTaskQueueTest, TasksBehindAThrowingOneAreWokenForAgain) {
+  UiTaskQueue queue;
+  bool laterRan = false;
+  queue.post([] { throw std::runtime_error("handler failed"); });
+  queue.post([&] { laterRan = true; });
+  int wakes = 0;
+  queue.setWakeCallback([&] { ++wakes; });
+  const int wakesBefore = wakes;
+  EXPECT_THROW(queue.drain(), std::runtime_error);
+  EXPECT_EQ(wakes, wakesBefore + 1);
+  EXPECT_EQ(queue.drain(), 1u);
+  EXPECT_TRUE(laterRan);
+}
+
 TEST(UiTaskQueueTest, TheWakeCallbackHearsOfEveryTaskAndOfTasksAlreadyWaiting) {
   UiTaskQueue queue;
   queue.post([] {});
