@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
+#include <cstring>
 #include <string>
 
+#include "warp/lanes.h"
 #include "warp/local_spline.h"
+#include "warp/spline_walk.h"
 
 namespace korvel2::warp {
 
@@ -32,9 +34,9 @@ struct BatchLane {
 };
 
 // For each grid line, the positions of its crossings with every sample line, stored
-// crossing-major so that a block of sample lines can be fitted together.
-template <std::size_t SampleLines>
-using Crossings = std::array<std::array<float, SampleLines>, kGridLines>;
+// crossing-major so that a block of sample lines can be fitted together. Each line has the
+// room walkSpline writes to.
+using Crossings = std::array<std::array<float, kPaddedLineSamples>, kGridLines>;
 
 WarpStatus failure(const std::string& where, const char* why) {
   return WarpStatus::failure("warp tables not built: " + where + ": " + why);
@@ -95,60 +97,21 @@ WarpStatus fitGridLines(const PointGrid& grid, bool rows, std::array<LineSpline,
   return WarpStatus::success();
 }
 
-// Walks a spline along the samples u = 16 i in increasing order. The segment the search of
-// evaluateSpline picks never moves back as u grows, so it is only re-examined when u reaches
-// the next knot, and the current segment's coefficients are kept widened.
-template <typename Spline>
-class SplineTrack {
- public:
-  explicit SplineTrack(const Spline& spline) : spline_(spline) { select(0); }
-
-  // The spline's value at u (u not below the previous call's).
-  float operator()(float u) {
-    if (!(u < nextKnot_)) {
-      int segment = segment_;
-      while (segment < kLastGridLine - 1 && !(u < spline_.knot(segment + 1))) {
-        ++segment;
-      }
-      select(segment);
-    }
-    const float d = u - knot_;
-    const float d2 = d * d;
-    const float d3 = d2 * d;
-    return static_cast<float>(c0_ + c1_ * d + c2_ * d2 + c3_ * d3);
-  }
-
- private:
-  void select(int segment) {
-    segment_ = segment;
-    const SplineSegment piece = spline_.segment(segment);
-    knot_ = spline_.knot(segment);
-    nextKnot_ = segment < kLastGridLine - 1 ? spline_.knot(segment + 1)
-                                            : std::numeric_limits<float>::infinity();
-    c0_ = piece.c0;
-    c1_ = piece.c1;
-    c2_ = piece.c2;
-    c3_ = piece.c3;
-  }
-
-  const Spline& spline_;
-  int segment_ = 0;
-  float knot_ = 0.0f;
-  float nextKnot_ = 0.0f;
-  double c0_ = 0.0, c1_ = 0.0, c2_ = 0.0, c3_ = 0.0;
-};
-
 // Where each grid line crosses the sample lines 0..count-1 (at 16-pixel steps).
-template <std::size_t SampleLines>
 void crossSampleLines(const std::array<LineSpline, kGridLines>& gridLines, int count,
-                      Crossings<SampleLines>& crossings) {
+                      Crossings& crossings) {
   for (int line = 0; line < kGridLines; ++line) {
-    SplineTrack spline(gridLines[line]);
-    float* out = crossings[line].data();
-    for (int i = 0; i < count; ++i) {
-      out[i] = spline(static_cast<float>(i * kSampleSpacing));
-    }
+    walkSpline(gridLines[line], 0, count, crossings[line].data());
   }
+}
+
+// Sixteenths of the sources, rounded (0.5 added, truncated toward zero), after limiting them
+// to kSourceMin..upperLimit. Limiting every sample costs less than a rarely but irregularly
+// taken branch; a NaN source becomes the lower limit (its line fails).
+Ints4 scaledSource(Floats4 source, float upperLimit) {
+  source = source > kSourceMin ? source : kSourceMin;
+  source = source < upperLimit ? source : upperLimit;
+  return __builtin_convertvector(source * 16.0f + 0.5f, Ints4);
 }
 
 // Samples one sample line: `count` samples 16 pixels apart, each the sample's position plus
@@ -156,46 +119,54 @@ void crossSampleLines(const std::array<LineSpline, kGridLines>& gridLines, int c
 // segment before the first crossing or beyond the last one takes the source limit instead of
 // an extrapolated value. Returns the index of a sample whose offset is not finite, or -1.
 template <typename Spline>
-int sampleLine(const Spline& line, int count, float upperLimit, std::int16_t* words) {
-  const double first = line.knot(0);
-  const double last = line.knot(kLastGridLine);
-  const double firstSegment = static_cast<double>(line.knot(1)) - first;
-  const double lastSegment = last - line.knot(kLastGridLine - 1);
+int sampleLine(const Spline& offset, int count, float upperLimit, std::int16_t* words) {
+  const double first = offset.knot(0);
+  const double last = offset.knot(kLastGridLine);
+  const double firstSegment = static_cast<double>(offset.knot(1)) - first;
+  const double lastSegment = last - offset.knot(kLastGridLine - 1);
 
   // Both tests are monotonic along the line: a run of samples before the grid, then the
   // samples the spline covers, then a run beyond it.
   int begin = 0;
   while (begin < count && begin * kSampleSpacing - first < -firstSegment) {
-    words[begin++] = tableWord(kSourceMin);
+    ++begin;
   }
   int end = count;
   while (end > begin && (end - 1) * kSampleSpacing - last > lastSegment) {
-    words[--end] = tableWord(upperLimit);
+    --end;
   }
 
-  SplineTrack offset(line);
-  bool allFinite = true;
-  for (int i = begin; i < end; ++i) {
-    const int position = i * kSampleSpacing;
-    const float delta = offset(static_cast<float>(position));
-    // A float addition rounds the exact sum once, as forming it wider and storing it would.
-    float source = static_cast<float>(position) + delta;
-    if (!(source > kSourceMin && source < upperLimit)) {  // at a limit, beyond it, or NaN
-      allFinite &= isFiniteFloat(delta);
-      source = std::max(kSourceMin, source);  // a NaN (reported below) becomes the limit
-      source = std::min(upperLimit, source);
-    }
-    words[i] = tableWord(source);
+  // The blocks may reach past end: they are written to a padded line, the run beyond the
+  // grid after them.
+  std::int16_t line[kPaddedLineSamples];
+  const Ints4 lanes = {0, 1, 2, 3};
+  Ints4 finite = lanes >= 0;  // all lanes true
+  walkSpline(offset, begin, end, [&](int block, const Floats8& u, const Floats8& delta, int owned) {
+    Floats4 u0, u1, delta0, delta1;
+    splitLanes(u, u0, u1);
+    splitLanes(delta, delta0, delta1);
+    storeLanes(
+        lowHalves(scaledSource(u0 + delta0, upperLimit), scaledSource(u1 + delta1, upperLimit)),
+        line + block);
+    finite &= (delta0 - delta0 == 0.0f) | (lanes >= owned);
+    finite &= (delta1 - delta1 == 0.0f) | (lanes + 4 >= owned);
+  });
+  std::fill(line, line + begin, tableWord(kSourceMin));
+  std::fill(line + end, line + count, tableWord(upperLimit));
+  std::memcpy(words, line, static_cast<std::size_t>(count) * sizeof(std::int16_t));
+
+  if ((finite[0] & finite[1] & finite[2] & finite[3]) != 0) {
+    return -1;
   }
-  if (!allFinite) {
-    SplineTrack again(line);
-    for (int i = begin; i < end; ++i) {
-      if (!isFiniteFloat(again(static_cast<float>(i * kSampleSpacing)))) {
-        return i;
+  int firstBad = end;
+  walkSpline(offset, begin, end, [&](int block, const Floats8&, const Floats8& delta, int owned) {
+    for (int lane = 0; lane < owned && lane < kWalkBlock; ++lane) {
+      if (!isFiniteFloat(delta[lane])) {
+        firstBad = std::min(firstBad, block + lane);
       }
     }
-  }
-  return -1;
+  });
+  return firstBad;
 }
 
 // Table rows: the vertical sample line x = 16 r crosses each grid row j at L[j][r]; the spline
@@ -204,7 +175,7 @@ int sampleLine(const Spline& line, int count, float upperLimit, std::int16_t* wo
 WarpStatus sampleTableRows(const ChannelWarp& channel,
                            const std::array<LineSpline, kGridLines>& gridRows, int rowCount,
                            int valueCount, WarpTable& YTable) {
-  Crossings<kTableRows> L;
+  Crossings L;
   crossSampleLines(gridRows, rowCount, L);
   int badRow = -1;
   int badValue = -1;
@@ -241,11 +212,12 @@ WarpStatus sampleTableRows(const ChannelWarp& channel,
 WarpStatus sampleTableValues(const ChannelWarp& channel,
                              const std::array<LineSpline, kGridLines>& gridColumns, int rowCount,
                              int valueCount, WarpTable& XTable) {
-  Crossings<kTableRowValues> M;
+  Crossings M;
   crossSampleLines(gridColumns, valueCount, M);
-  // Each value is sampled into a row of its own and moved into the table's column at the end:
-  // writing straight down a column would touch a new cache line with every word.
-  std::array<std::array<std::int16_t, kTableRows>, kTableRowValues> byValue;
+  // The values of a batch are sampled into rows of their own and then moved into the table's
+  // columns together, a row of the table at a time: writing each straight down a column would
+  // touch a new cache line with every word.
+  std::int16_t byValue[kLanes][kTableRows];
   int badRow = -1;
   int badValue = -1;
   const SplineBatchError result = fitLines(
@@ -258,11 +230,18 @@ WarpStatus sampleTableValues(const ChannelWarp& channel,
         }
       },
       [&](const SplineBatch& batch, int s, int lane) {
-        const int bad =
-            sampleLine(BatchLane{batch, lane}, rowCount, kSourceMaxX, byValue[s].data());
+        const int bad = sampleLine(BatchLane{batch, lane}, rowCount, kSourceMaxX, byValue[lane]);
         if (bad >= 0 && badRow < 0) {
           badRow = bad;
           badValue = s;
+        }
+        if (lane + 1 == batch.laneCount) {
+          const int first = s - lane;
+          for (int r = 0; r < rowCount; ++r) {
+            for (int l = 0; l < batch.laneCount; ++l) {
+              XTable[tableIndex(r, first + l)] = byValue[l][r];
+            }
+          }
         }
       });
   if (result.error != SplineFitError::None) {
@@ -272,11 +251,6 @@ WarpStatus sampleTableValues(const ChannelWarp& channel,
   if (badRow >= 0) {
     return failure("source x of sample " + std::to_string(badRow) + ", " + std::to_string(badValue),
                    "not finite");
-  }
-  for (int r = 0; r < rowCount; ++r) {
-    for (int s = 0; s < valueCount; ++s) {
-      XTable[tableIndex(r, s)] = byValue[s][r];
-    }
   }
   return WarpStatus::success();
 }
