@@ -33,6 +33,13 @@ void storeLanes(const Vector& values, T* out) {
   std::memcpy(out, &values, sizeof values);
 }
 
+// Vectors are loaded and stored through memcpy, which compiles to plain (unaligned) moves.
+template <typename Vector, typename T>
+void loadLanes(const T* in, Vector& values) {
+  static_assert(sizeof values % sizeof(T) == 0);
+  std::memcpy(&values, in, sizeof values);
+}
+
 // Lanes 0..3 and 4..7 of eight.
 inline void splitLanes(const Floats8& values, Floats4& low, Floats4& high) {
   std::memcpy(&low, &values, sizeof low);

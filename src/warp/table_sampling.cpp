@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "warp/batch_walk.h"
 #include "warp/lanes.h"
 #include "warp/local_spline.h"
-#include "warp/spline_walk.h"
 
 namespace korvel2::warp {
 
@@ -15,36 +15,23 @@ namespace {
 
 constexpr int kLanes = SplineBatch::kLanes;
 
-// One spline across the 17 grid lines: its knots and segments.
-struct LineSpline {
-  std::array<float, kGridLines> knots;
-  std::array<SplineSegment, kGridLines - 1> segments;
+// Where every grid line crosses each sample line: one row of crossings per sample line, the
+// knots of that line's offset spline. A row has room for the eight lanes of the last batch of
+// grid lines.
+constexpr int kCrossingRow = (kGridLines + kLanes - 1) / kLanes * kLanes;
+using Crossings = std::array<std::array<float, kCrossingRow>, kTableRows>;
 
-  float knot(int i) const { return knots[i]; }
-  const SplineSegment& segment(int i) const { return segments[i]; }
-};
-
-// The same for a spline still in its lane of a fitted batch.
-struct BatchLane {
-  const SplineBatch& batch;
-  int lane;
-
-  float knot(int i) const { return batch.knots[i][lane]; }
-  SplineSegment segment(int i) const { return batch.segment(i, lane); }
-};
-
-// For each grid line, the positions of its crossings with every sample line, stored
-// crossing-major so that a block of sample lines can be fitted together. Each line has the
-// room walkSpline writes to.
-using Crossings = std::array<std::array<float, kPaddedLineSamples>, kGridLines>;
+// Table words of a batch of sample lines, one row of lanes per sample.
+using BatchWords = std::array<std::array<std::int16_t, kLanes>, kTableRows>;
 
 WarpStatus failure(const std::string& where, const char* why) {
   return WarpStatus::failure("warp tables not built: " + where + ": " + why);
 }
 
 // Fits `lineCount` splines of 17 knots each, kLanes at a time: `fill(batch, line, lane)`
-// puts the knots and values of `line` into `lane` of the batch, `use(batch, line, lane)`
-// takes the fitted spline. Returns the first line that failed, with its error.
+// puts the knots and values of `line` into `lane` of the batch, `use(batch, first)` takes the
+// fitted batch, whose lane 0 is line `first`. Returns the first line that failed, with its
+// error.
 template <typename Fill, typename Use>
 SplineBatchError fitLines(int lineCount, Fill&& fill, Use&& use) {
   SplineBatch batch;
@@ -58,27 +45,14 @@ SplineBatchError fitLines(int lineCount, Fill&& fill, Use&& use) {
     if (result.error != SplineFitError::None) {
       return {result.error, first + result.lane};
     }
-    for (int lane = 0; lane < batch.laneCount; ++lane) {
-      use(batch, first + lane, lane);
-    }
+    use(batch, first);
   }
   return {};
 }
 
-LineSpline takeLine(const SplineBatch& batch, int lane) {
-  LineSpline line;
-  for (int i = 0; i < kGridLines; ++i) {
-    line.knots[i] = batch.knots[i][lane];
-  }
-  for (int i = 0; i < kGridLines - 1; ++i) {
-    line.segments[i] = batch.segment(i, lane);
-  }
-  return line;
-}
-
 // Splines of every grid row (y as a function of x) or every grid column (x as a function of
-// y) of the final grid.
-WarpStatus fitGridLines(const PointGrid& grid, bool rows, std::array<LineSpline, kGridLines>& out) {
+// y) of the final grid, and where they cross the sample lines 0..count-1 (at 16-pixel steps).
+WarpStatus crossGridLines(const PointGrid& grid, bool rows, int count, Crossings& crossings) {
   const SplineBatchError result = fitLines(
       kGridLines,
       [&](SplineBatch& batch, int line, int lane) {
@@ -88,21 +62,17 @@ WarpStatus fitGridLines(const PointGrid& grid, bool rows, std::array<LineSpline,
           batch.values[i][lane] = rows ? point.y : point.x;
         }
       },
-      [&](const SplineBatch& batch, int line, int lane) { out[line] = takeLine(batch, lane); });
+      [&](const SplineBatch& batch, int first) {
+        walkSplineBatch(batch, count, [&](int s, float, const Floats8& crossing) {
+          storeLanes(crossing, &crossings[s][first]);
+        });
+      });
   if (result.error != SplineFitError::None) {
     return failure("the spline of final grid " + std::string(rows ? "row " : "column ") +
                        std::to_string(result.lane),
                    describe(result.error));
   }
   return WarpStatus::success();
-}
-
-// Where each grid line crosses the sample lines 0..count-1 (at 16-pixel steps).
-void crossSampleLines(const std::array<LineSpline, kGridLines>& gridLines, int count,
-                      Crossings& crossings) {
-  for (int line = 0; line < kGridLines; ++line) {
-    walkSpline(gridLines[line], 0, count, crossings[line].data());
-  }
 }
 
 // Sixteenths of the sources, rounded (0.5 added, truncated toward zero), after limiting them
@@ -114,19 +84,20 @@ Ints4 scaledSource(Floats4 source, float upperLimit) {
   return __builtin_convertvector(source * 16.0f + 0.5f, Ints4);
 }
 
-// Samples one sample line: `count` samples 16 pixels apart, each the sample's position plus
-// the offset spline through the line's crossings, as table words. A sample more than one grid
-// segment before the first crossing or beyond the last one takes the source limit instead of
-// an extrapolated value. Returns the index of a sample whose offset is not finite, or -1.
-template <typename Spline>
-int sampleLine(const Spline& offset, int count, float upperLimit, std::int16_t* words) {
-  const double first = offset.knot(0);
-  const double last = offset.knot(kLastGridLine);
-  const double firstSegment = static_cast<double>(offset.knot(1)) - first;
-  const double lastSegment = last - offset.knot(kLastGridLine - 1);
+// The samples of one line that its offset spline covers: a sample more than one grid segment
+// before the first crossing or beyond the last one takes the source limit instead. Both tests
+// are monotonic along the line: a run of samples before the grid, then the samples the spline
+// covers, then a run beyond it.
+struct CoveredSamples {
+  int begin;
+  int end;
+};
 
-  // Both tests are monotonic along the line: a run of samples before the grid, then the
-  // samples the spline covers, then a run beyond it.
+CoveredSamples coveredSamples(const SplineBatch& batch, int lane, int count) {
+  const double first = batch.knots[0][lane];
+  const double last = batch.knots[kLastGridLine][lane];
+  const double firstSegment = static_cast<double>(batch.knots[1][lane]) - first;
+  const double lastSegment = last - batch.knots[kLastGridLine - 1][lane];
   int begin = 0;
   while (begin < count && begin * kSampleSpacing - first < -firstSegment) {
     ++begin;
@@ -135,65 +106,101 @@ int sampleLine(const Spline& offset, int count, float upperLimit, std::int16_t* 
   while (end > begin && (end - 1) * kSampleSpacing - last > lastSegment) {
     --end;
   }
-
-  // The blocks may reach past end: they are written to a padded line, the run beyond the
-  // grid after them.
-  std::int16_t line[kPaddedLineSamples];
-  const Ints4 lanes = {0, 1, 2, 3};
-  Ints4 finite = lanes >= 0;  // all lanes true
-  walkSpline(offset, begin, end, [&](int block, const Floats8& u, const Floats8& delta, int owned) {
-    Floats4 u0, u1, delta0, delta1;
-    splitLanes(u, u0, u1);
-    splitLanes(delta, delta0, delta1);
-    storeLanes(
-        lowHalves(scaledSource(u0 + delta0, upperLimit), scaledSource(u1 + delta1, upperLimit)),
-        line + block);
-    finite &= (delta0 - delta0 == 0.0f) | (lanes >= owned);
-    finite &= (delta1 - delta1 == 0.0f) | (lanes + 4 >= owned);
-  });
-  std::fill(line, line + begin, tableWord(kSourceMin));
-  std::fill(line + end, line + count, tableWord(upperLimit));
-  std::memcpy(words, line, static_cast<std::size_t>(count) * sizeof(std::int16_t));
-
-  if ((finite[0] & finite[1] & finite[2] & finite[3]) != 0) {
-    return -1;
-  }
-  int firstBad = end;
-  walkSpline(offset, begin, end, [&](int block, const Floats8&, const Floats8& delta, int owned) {
-    for (int lane = 0; lane < owned && lane < kWalkBlock; ++lane) {
-      if (!isFiniteFloat(delta[lane])) {
-        firstBad = std::min(firstBad, block + lane);
-      }
-    }
-  });
-  return firstBad;
+  return {begin, end};
 }
 
-// Table rows: the vertical sample line x = 16 r crosses each grid row j at L[j][r]; the spline
-// of the vertical offsets RowY[j] - L[j][r] over those crossings gives source y for every value
+// The first sample of `lane` whose offset is not finite, or -1; looked for sample by sample.
+int firstNonFiniteSample(const SplineBatch& batch, int lane, CoveredSamples covered) {
+  std::array<float, kGridLines> knots;
+  std::array<SplineSegment, kGridLines - 1> segments;
+  for (int i = 0; i < kGridLines; ++i) {
+    knots[i] = batch.knots[i][lane];
+  }
+  for (int i = 0; i + 1 < kGridLines; ++i) {
+    segments[i] = batch.segment(i, lane);
+  }
+  for (int s = covered.begin; s < covered.end; ++s) {
+    if (!isFiniteFloat(evaluateSpline(knots, segments, static_cast<float>(s * kSampleSpacing)))) {
+      return s;
+    }
+  }
+  return -1;
+}
+
+struct NonFiniteSample {
+  int lane = -1;
+  int sample = -1;
+};
+
+// Samples a batch of sample lines, one per lane: `count` samples 16 pixels apart, each the
+// sample's position plus the lane's offset spline (through the line's crossings), as table
+// words, or a source limit outside the samples the spline covers. Returns the first lane and
+// sample whose offset is not finite, if any.
+NonFiniteSample sampleLines(const SplineBatch& batch, int count, float upperLimit,
+                            BatchWords& words) {
+  Ints4 finiteLow = Ints4{} == 0;  // all lanes true
+  Ints4 finiteHigh = finiteLow;
+  walkSplineBatch(batch, count, [&](int s, float position, const Floats8& offset) {
+    Floats4 low;
+    Floats4 high;
+    splitLanes(offset, low, high);
+    // A float addition rounds the exact sum once, as forming it wider and storing it would.
+    storeLanes(lowHalves(scaledSource(position + low, upperLimit),
+                         scaledSource(position + high, upperLimit)),
+               words[s].data());
+    finiteLow &= low - low == 0.0f;
+    finiteHigh &= high - high == 0.0f;
+  });
+  const Ints4 finite = finiteLow & finiteHigh;
+  // Any non-finite offset, even where a limit replaces it, is looked into lane by lane.
+  const bool allFinite = (finite[0] & finite[1] & finite[2] & finite[3]) != 0;
+
+  NonFiniteSample bad;
+  for (int lane = 0; lane < batch.laneCount; ++lane) {
+    const CoveredSamples covered = coveredSamples(batch, lane, count);
+    for (int s = 0; s < covered.begin; ++s) {
+      words[s][lane] = tableWord(kSourceMin);
+    }
+    for (int s = covered.end; s < count; ++s) {
+      words[s][lane] = tableWord(upperLimit);
+    }
+    if (!allFinite && bad.lane < 0) {
+      if (const int sample = firstNonFiniteSample(batch, lane, covered); sample >= 0) {
+        bad = {lane, sample};
+      }
+    }
+  }
+  return bad;
+}
+
+// Table rows: the vertical sample line x = 16 r crosses each grid row j at L[r][j]; the spline
+// of the vertical offsets RowY[j] - L[r][j] over those crossings gives source y for every value
 // of row r.
-WarpStatus sampleTableRows(const ChannelWarp& channel,
-                           const std::array<LineSpline, kGridLines>& gridRows, int rowCount,
+WarpStatus sampleTableRows(const ChannelWarp& channel, const Crossings& L, int rowCount,
                            int valueCount, WarpTable& YTable) {
-  Crossings L;
-  crossSampleLines(gridRows, rowCount, L);
+  BatchWords words;
+  NonFiniteSample bad;
   int badRow = -1;
-  int badValue = -1;
   const SplineBatchError result = fitLines(
       rowCount,
       [&](SplineBatch& batch, int r, int lane) {
         for (int j = 0; j < kGridLines; ++j) {
-          batch.knots[j][lane] = L[j][r];
+          batch.knots[j][lane] = L[r][j];
           batch.values[j][lane] =
-              static_cast<float>(channel.RowY[j] - static_cast<double>(L[j][r]));
+              static_cast<float>(channel.RowY[j] - static_cast<double>(L[r][j]));
         }
       },
-      [&](const SplineBatch& batch, int r, int lane) {
-        const int bad =
-            sampleLine(BatchLane{batch, lane}, valueCount, kSourceMaxY, &YTable[tableIndex(r, 0)]);
-        if (bad >= 0 && badRow < 0) {
-          badRow = r;
-          badValue = bad;
+      [&](const SplineBatch& batch, int first) {
+        const NonFiniteSample found = sampleLines(batch, valueCount, kSourceMaxY, words);
+        if (found.lane >= 0 && badRow < 0) {
+          bad = found;
+          badRow = first + found.lane;
+        }
+        for (int lane = 0; lane < batch.laneCount; ++lane) {
+          std::int16_t* row = &YTable[tableIndex(first + lane, 0)];
+          for (int s = 0; s < valueCount; ++s) {
+            row[s] = words[s][lane];
+          }
         }
       });
   if (result.error != SplineFitError::None) {
@@ -201,56 +208,49 @@ WarpStatus sampleTableRows(const ChannelWarp& channel,
                    describe(result.error));
   }
   if (badRow >= 0) {
-    return failure("source y of sample " + std::to_string(badRow) + ", " + std::to_string(badValue),
-                   "not finite");
+    return failure(
+        "source y of sample " + std::to_string(badRow) + ", " + std::to_string(bad.sample),
+        "not finite");
   }
   return WarpStatus::success();
 }
 
-// Table values: the horizontal sample line y = 16 s crosses each grid column k at M[k][s]; the
-// spline of the horizontal offsets ColumnX[k] - M[k][s] gives source x for every row at value s.
-WarpStatus sampleTableValues(const ChannelWarp& channel,
-                             const std::array<LineSpline, kGridLines>& gridColumns, int rowCount,
+// Table values: the horizontal sample line y = 16 s crosses each grid column k at M[s][k]; the
+// spline of the horizontal offsets ColumnX[k] - M[s][k] gives source x for every row at value s.
+WarpStatus sampleTableValues(const ChannelWarp& channel, const Crossings& M, int rowCount,
                              int valueCount, WarpTable& XTable) {
-  Crossings M;
-  crossSampleLines(gridColumns, valueCount, M);
-  // The values of a batch are sampled into rows of their own and then moved into the table's
-  // columns together, a row of the table at a time: writing each straight down a column would
-  // touch a new cache line with every word.
-  std::int16_t byValue[kLanes][kTableRows];
-  int badRow = -1;
+  BatchWords words;
+  NonFiniteSample bad;
   int badValue = -1;
   const SplineBatchError result = fitLines(
       valueCount,
       [&](SplineBatch& batch, int s, int lane) {
         for (int k = 0; k < kGridLines; ++k) {
-          batch.knots[k][lane] = M[k][s];
+          batch.knots[k][lane] = M[s][k];
           batch.values[k][lane] =
-              static_cast<float>(channel.ColumnX[k] - static_cast<double>(M[k][s]));
+              static_cast<float>(channel.ColumnX[k] - static_cast<double>(M[s][k]));
         }
       },
-      [&](const SplineBatch& batch, int s, int lane) {
-        const int bad = sampleLine(BatchLane{batch, lane}, rowCount, kSourceMaxX, byValue[lane]);
-        if (bad >= 0 && badRow < 0) {
-          badRow = bad;
-          badValue = s;
+      [&](const SplineBatch& batch, int first) {
+        const NonFiniteSample found = sampleLines(batch, rowCount, kSourceMaxX, words);
+        if (found.lane >= 0 && badValue < 0) {
+          bad = found;
+          badValue = first + found.lane;
         }
-        if (lane + 1 == batch.laneCount) {
-          const int first = s - lane;
-          for (int r = 0; r < rowCount; ++r) {
-            for (int l = 0; l < batch.laneCount; ++l) {
-              XTable[tableIndex(r, first + l)] = byValue[l][r];
-            }
-          }
+        // The lanes are neighbouring values of one table row.
+        const auto bytes = static_cast<std::size_t>(batch.laneCount) * sizeof(std::int16_t);
+        for (int r = 0; r < rowCount; ++r) {
+          std::memcpy(&XTable[tableIndex(r, first)], words[r].data(), bytes);
         }
       });
   if (result.error != SplineFitError::None) {
     return failure("the crossings of table value " + std::to_string(result.lane),
                    describe(result.error));
   }
-  if (badRow >= 0) {
-    return failure("source x of sample " + std::to_string(badRow) + ", " + std::to_string(badValue),
-                   "not finite");
+  if (badValue >= 0) {
+    return failure(
+        "source x of sample " + std::to_string(bad.sample) + ", " + std::to_string(badValue),
+        "not finite");
   }
   return WarpStatus::success();
 }
@@ -266,19 +266,18 @@ WarpStatus sampleWarpTables(const ChannelWarp& channel, const PointGrid& FinalGr
                                std::to_string(channel.OutputWidth) + " x " +
                                std::to_string(channel.OutputHeight) + " does not fit the tables");
   }
-  std::array<LineSpline, kGridLines> gridRows;
-  std::array<LineSpline, kGridLines> gridColumns;
-  if (WarpStatus status = fitGridLines(FinalGrid, true, gridRows); !status) {
+  Crossings L;
+  Crossings M;
+  if (WarpStatus status = crossGridLines(FinalGrid, true, rowCount, L); !status) {
     return status;
   }
-  if (WarpStatus status = fitGridLines(FinalGrid, false, gridColumns); !status) {
+  if (WarpStatus status = crossGridLines(FinalGrid, false, valueCount, M); !status) {
     return status;
   }
-  if (WarpStatus status = sampleTableRows(channel, gridRows, rowCount, valueCount, YTable);
-      !status) {
+  if (WarpStatus status = sampleTableRows(channel, L, rowCount, valueCount, YTable); !status) {
     return status;
   }
-  return sampleTableValues(channel, gridColumns, rowCount, valueCount, XTable);
+  return sampleTableValues(channel, M, rowCount, valueCount, XTable);
 }
 
 }  // namespace korvel2::warp
