@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
+#include <cstring>
 #include <string>
 
+#include "warp/batch_walk.h"
+#include "warp/lanes.h"
 #include "warp/local_spline.h"
 
 namespace korvel2::warp {
@@ -13,36 +15,23 @@ namespace {
 
 constexpr int kLanes = SplineBatch::kLanes;
 
-// One spline across the 17 grid lines: its knots and segments.
-struct LineSpline {
-  std::array<float, kGridLines> knots;
-  std::array<SplineSegment, kGridLines - 1> segments;
+// Where every grid line crosses each sample line: one row of crossings per sample line, the
+// knots of that line's offset spline. A row has room for the eight lanes of the last batch of
+// grid lines.
+constexpr int kCrossingRow = (kGridLines + kLanes - 1) / kLanes * kLanes;
+using Crossings = std::array<std::array<float, kCrossingRow>, kTableRows>;
 
-  float knot(int i) const { return knots[i]; }
-  const SplineSegment& segment(int i) const { return segments[i]; }
-};
-
-// The same for a spline still in its lane of a fitted batch.
-struct BatchLane {
-  const SplineBatch& batch;
-  int lane;
-
-  float knot(int i) const { return batch.knots[i][lane]; }
-  SplineSegment segment(int i) const { return batch.segment(i, lane); }
-};
-
-// For each grid line, the positions of its crossings with every sample line, stored
-// crossing-major so that a block of sample lines can be fitted together.
-template <std::size_t SampleLines>
-using Crossings = std::array<std::array<float, SampleLines>, kGridLines>;
+// Table words of a batch of sample lines, one row of lanes per sample.
+using BatchWords = std::array<std::array<std::int16_t, kLanes>, kTableRows>;
 
 WarpStatus failure(const std::string& where, const char* why) {
   return WarpStatus::failure("warp tables not built: " + where + ": " + why);
 }
 
 // Fits `lineCount` splines of 17 knots each, kLanes at a time: `fill(batch, line, lane)`
-// puts the knots and values of `line` into `lane` of the batch, `use(batch, line, lane)`
-// takes the fitted spline. Returns the first line that failed, with its error.
+// puts the knots and values of `line` into `lane` of the batch, `use(batch, first)` takes the
+// fitted batch, whose lane 0 is line `first`. Returns the first line that failed, with its
+// error.
 template <typename Fill, typename Use>
 SplineBatchError fitLines(int lineCount, Fill&& fill, Use&& use) {
   SplineBatch batch;
@@ -56,27 +45,14 @@ SplineBatchError fitLines(int lineCount, Fill&& fill, Use&& use) {
     if (result.error != SplineFitError::None) {
       return {result.error, first + result.lane};
     }
-    for (int lane = 0; lane < batch.laneCount; ++lane) {
-      use(batch, first + lane, lane);
-    }
+    use(batch, first);
   }
   return {};
 }
 
-LineSpline takeLine(const SplineBatch& batch, int lane) {
-  LineSpline line;
-  for (int i = 0; i < kGridLines; ++i) {
-    line.knots[i] = batch.knots[i][lane];
-  }
-  for (int i = 0; i < kGridLines - 1; ++i) {
-    line.segments[i] = batch.segment(i, lane);
-  }
-  return line;
-}
-
 // Splines of every grid row (y as a function of x) or every grid column (x as a function of
-// y) of the final grid.
-WarpStatus fitGridLines(const PointGrid& grid, bool rows, std::array<LineSpline, kGridLines>& out) {
+// y) of the final grid, and where they cross the sample lines 0..count-1 (at 16-pixel steps).
+WarpStatus crossGridLines(const PointGrid& grid, bool rows, int count, Crossings& crossings) {
   const SplineBatchError result = fitLines(
       kGridLines,
       [&](SplineBatch& batch, int line, int lane) {
@@ -86,7 +62,11 @@ WarpStatus fitGridLines(const PointGrid& grid, bool rows, std::array<LineSpline,
           batch.values[i][lane] = rows ? point.y : point.x;
         }
       },
-      [&](const SplineBatch& batch, int line, int lane) { out[line] = takeLine(batch, lane); });
+      [&](const SplineBatch& batch, int first) {
+        walkSplineBatch(batch, count, [&](int s, float, const Floats8& crossing) {
+          storeLanes(crossing, &crossings[s][first]);
+        });
+      });
   if (result.error != SplineFitError::None) {
     return failure("the spline of final grid " + std::string(rows ? "row " : "column ") +
                        std::to_string(result.lane),
@@ -95,134 +75,132 @@ WarpStatus fitGridLines(const PointGrid& grid, bool rows, std::array<LineSpline,
   return WarpStatus::success();
 }
 
-// Walks a spline along the samples u = 16 i in increasing order. The segment the search of
-// evaluateSpline picks never moves back as u grows, so it is only re-examined when u reaches
-// the next knot, and the current segment's coefficients are kept widened.
-template <typename Spline>
-class SplineTrack {
- public:
-  explicit SplineTrack(const Spline& spline) : spline_(spline) { select(0); }
-
-  // The spline's value at u (u not below the previous call's).
-  float operator()(float u) {
-    if (!(u < nextKnot_)) {
-      int segment = segment_;
-      while (segment < kLastGridLine - 1 && !(u < spline_.knot(segment + 1))) {
-        ++segment;
-      }
-      select(segment);
-    }
-    const float d = u - knot_;
-    const float d2 = d * d;
-    const float d3 = d2 * d;
-    return static_cast<float>(c0_ + c1_ * d + c2_ * d2 + c3_ * d3);
-  }
-
- private:
-  void select(int segment) {
-    segment_ = segment;
-    const SplineSegment piece = spline_.segment(segment);
-    knot_ = spline_.knot(segment);
-    nextKnot_ = segment < kLastGridLine - 1 ? spline_.knot(segment + 1)
-                                            : std::numeric_limits<float>::infinity();
-    c0_ = piece.c0;
-    c1_ = piece.c1;
-    c2_ = piece.c2;
-    c3_ = piece.c3;
-  }
-
-  const Spline& spline_;
-  int segment_ = 0;
-  float knot_ = 0.0f;
-  float nextKnot_ = 0.0f;
-  double c0_ = 0.0, c1_ = 0.0, c2_ = 0.0, c3_ = 0.0;
-};
-
-// Where each grid line crosses the sample lines 0..count-1 (at 16-pixel steps).
-template <std::size_t SampleLines>
-void crossSampleLines(const std::array<LineSpline, kGridLines>& gridLines, int count,
-                      Crossings<SampleLines>& crossings) {
-  for (int line = 0; line < kGridLines; ++line) {
-    SplineTrack spline(gridLines[line]);
-    float* out = crossings[line].data();
-    for (int i = 0; i < count; ++i) {
-      out[i] = spline(static_cast<float>(i * kSampleSpacing));
-    }
-  }
+// Sixteenths of the sources, rounded (0.5 added, truncated toward zero), after limiting them
+// to kSourceMin..upperLimit. Limiting every sample costs less than a rarely but irregularly
+// taken branch; a NaN source becomes the lower limit (its line fails).
+Ints4 scaledSource(Floats4 source, float upperLimit) {
+  source = source > kSourceMin ? source : kSourceMin;
+  source = source < upperLimit ? source : upperLimit;
+  return __builtin_convertvector(source * 16.0f + 0.5f, Ints4);
 }
 
-// Samples one sample line: `count` samples 16 pixels apart, each the sample's position plus
-// the offset spline through the line's crossings, as table words. A sample more than one grid
-// segment before the first crossing or beyond the last one takes the source limit instead of
-// an extrapolated value. Returns the index of a sample whose offset is not finite, or -1.
-template <typename Spline>
-int sampleLine(const Spline& line, int count, float upperLimit, std::int16_t* words) {
-  const double first = line.knot(0);
-  const double last = line.knot(kLastGridLine);
-  const double firstSegment = static_cast<double>(line.knot(1)) - first;
-  const double lastSegment = last - line.knot(kLastGridLine - 1);
+// The samples of one line that its offset spline covers: a sample more than one grid segment
+// before the first crossing or beyond the last one takes the source limit instead. Both tests
+// are monotonic along the line: a run of samples before the grid, then the samples the spline
+// covers, then a run beyond it.
+struct CoveredSamples {
+  int begin;
+  int end;
+};
 
-  // Both tests are monotonic along the line: a run of samples before the grid, then the
-  // samples the spline covers, then a run beyond it.
+CoveredSamples coveredSamples(const SplineBatch& batch, int lane, int count) {
+  const double first = batch.knots[0][lane];
+  const double last = batch.knots[kLastGridLine][lane];
+  const double firstSegment = static_cast<double>(batch.knots[1][lane]) - first;
+  const double lastSegment = last - batch.knots[kLastGridLine - 1][lane];
   int begin = 0;
   while (begin < count && begin * kSampleSpacing - first < -firstSegment) {
-    words[begin++] = tableWord(kSourceMin);
+    ++begin;
   }
   int end = count;
   while (end > begin && (end - 1) * kSampleSpacing - last > lastSegment) {
-    words[--end] = tableWord(upperLimit);
+    --end;
   }
+  return {begin, end};
+}
 
-  SplineTrack offset(line);
-  bool allFinite = true;
-  for (int i = begin; i < end; ++i) {
-    const int position = i * kSampleSpacing;
-    const float delta = offset(static_cast<float>(position));
-    // A float addition rounds the exact sum once, as forming it wider and storing it would.
-    float source = static_cast<float>(position) + delta;
-    if (!(source > kSourceMin && source < upperLimit)) {  // at a limit, beyond it, or NaN
-      allFinite &= isFiniteFloat(delta);
-      source = std::max(kSourceMin, source);  // a NaN (reported below) becomes the limit
-      source = std::min(upperLimit, source);
-    }
-    words[i] = tableWord(source);
+// The first sample of `lane` whose offset is not finite, or -1; looked for sample by sample.
+int firstNonFiniteSample(const SplineBatch& batch, int lane, CoveredSamples covered) {
+  std::array<float, kGridLines> knots;
+  std::array<SplineSegment, kGridLines - 1> segments;
+  for (int i = 0; i < kGridLines; ++i) {
+    knots[i] = batch.knots[i][lane];
   }
-  if (!allFinite) {
-    SplineTrack again(line);
-    for (int i = begin; i < end; ++i) {
-      if (!isFiniteFloat(again(static_cast<float>(i * kSampleSpacing)))) {
-        return i;
-      }
+  for (int i = 0; i + 1 < kGridLines; ++i) {
+    segments[i] = batch.segment(i, lane);
+  }
+  for (int s = covered.begin; s < covered.end; ++s) {
+    if (!isFiniteFloat(evaluateSpline(knots, segments, static_cast<float>(s * kSampleSpacing)))) {
+      return s;
     }
   }
   return -1;
 }
 
-// Table rows: the vertical sample line x = 16 r crosses each grid row j at L[j][r]; the spline
-// of the vertical offsets RowY[j] - L[j][r] over those crossings gives source y for every value
+struct NonFiniteSample {
+  int lane = -1;
+  int sample = -1;
+};
+
+// Samples a batch of sample lines, one per lane: `count` samples 16 pixels apart, each the
+// sample's position plus the lane's offset spline (through the line's crossings), as table
+// words, or a source limit outside the samples the spline covers. Returns the first lane and
+// sample whose offset is not finite, if any.
+NonFiniteSample sampleLines(const SplineBatch& batch, int count, float upperLimit,
+                            BatchWords& words) {
+  Ints4 finiteLow = Ints4{} == 0;  // all lanes true
+  Ints4 finiteHigh = finiteLow;
+  walkSplineBatch(batch, count, [&](int s, float position, const Floats8& offset) {
+    Floats4 low;
+    Floats4 high;
+    splitLanes(offset, low, high);
+    // A float addition rounds the exact sum once, as forming it wider and storing it would.
+    storeLanes(lowHalves(scaledSource(position + low, upperLimit),
+                         scaledSource(position + high, upperLimit)),
+               words[s].data());
+    finiteLow &= low - low == 0.0f;
+    finiteHigh &= high - high == 0.0f;
+  });
+  const Ints4 finite = finiteLow & finiteHigh;
+  // Any non-finite offset, even where a limit replaces it, is looked into lane by lane.
+  const bool allFinite = (finite[0] & finite[1] & finite[2] & finite[3]) != 0;
+
+  NonFiniteSample bad;
+  for (int lane = 0; lane < batch.laneCount; ++lane) {
+    const CoveredSamples covered = coveredSamples(batch, lane, count);
+    for (int s = 0; s < covered.begin; ++s) {
+      words[s][lane] = tableWord(kSourceMin);
+    }
+    for (int s = covered.end; s < count; ++s) {
+      words[s][lane] = tableWord(upperLimit);
+    }
+    if (!allFinite && bad.lane < 0) {
+      if (const int sample = firstNonFiniteSample(batch, lane, covered); sample >= 0) {
+        bad = {lane, sample};
+      }
+    }
+  }
+  return bad;
+}
+
+// Table rows: the vertical sample line x = 16 r crosses each grid row j at L[r][j]; the spline
+// of the vertical offsets RowY[j] - L[r][j] over those crossings gives source y for every value
 // of row r.
-WarpStatus sampleTableRows(const ChannelWarp& channel,
-                           const std::array<LineSpline, kGridLines>& gridRows, int rowCount,
+WarpStatus sampleTableRows(const ChannelWarp& channel, const Crossings& L, int rowCount,
                            int valueCount, WarpTable& YTable) {
-  Crossings<kTableRows> L;
-  crossSampleLines(gridRows, rowCount, L);
+  BatchWords words;
+  NonFiniteSample bad;
   int badRow = -1;
-  int badValue = -1;
   const SplineBatchError result = fitLines(
       rowCount,
       [&](SplineBatch& batch, int r, int lane) {
         for (int j = 0; j < kGridLines; ++j) {
-          batch.knots[j][lane] = L[j][r];
+          batch.knots[j][lane] = L[r][j];
           batch.values[j][lane] =
-              static_cast<float>(channel.RowY[j] - static_cast<double>(L[j][r]));
+              static_cast<float>(channel.RowY[j] - static_cast<double>(L[r][j]));
         }
       },
-      [&](const SplineBatch& batch, int r, int lane) {
-        const int bad =
-            sampleLine(BatchLane{batch, lane}, valueCount, kSourceMaxY, &YTable[tableIndex(r, 0)]);
-        if (bad >= 0 && badRow < 0) {
-          badRow = r;
-          badValue = bad;
+      [&](const SplineBatch& batch, int first) {
+        const NonFiniteSample found = sampleLines(batch, valueCount, kSourceMaxY, words);
+        if (found.lane >= 0 && badRow < 0) {
+          bad = found;
+          badRow = first + found.lane;
+        }
+        for (int lane = 0; lane < batch.laneCount; ++lane) {
+          std::int16_t* row = &YTable[tableIndex(first + lane, 0)];
+          for (int s = 0; s < valueCount; ++s) {
+            row[s] = words[s][lane];
+          }
         }
       });
   if (result.error != SplineFitError::None) {
@@ -230,53 +208,49 @@ WarpStatus sampleTableRows(const ChannelWarp& channel,
                    describe(result.error));
   }
   if (badRow >= 0) {
-    return failure("source y of sample " + std::to_string(badRow) + ", " + std::to_string(badValue),
-                   "not finite");
+    return failure(
+        "source y of sample " + std::to_string(badRow) + ", " + std::to_string(bad.sample),
+        "not finite");
   }
   return WarpStatus::success();
 }
 
-// Table values: the horizontal sample line y = 16 s crosses each grid column k at M[k][s]; the
-// spline of the horizontal offsets ColumnX[k] - M[k][s] gives source x for every row at value s.
-WarpStatus sampleTableValues(const ChannelWarp& channel,
-                             const std::array<LineSpline, kGridLines>& gridColumns, int rowCount,
+// Table values: the horizontal sample line y = 16 s crosses each grid column k at M[s][k]; the
+// spline of the horizontal offsets ColumnX[k] - M[s][k] gives source x for every row at value s.
+WarpStatus sampleTableValues(const ChannelWarp& channel, const Crossings& M, int rowCount,
                              int valueCount, WarpTable& XTable) {
-  Crossings<kTableRowValues> M;
-  crossSampleLines(gridColumns, valueCount, M);
-  // Each value is sampled into a row of its own and moved into the table's column at the end:
-  // writing straight down a column would touch a new cache line with every word.
-  std::array<std::array<std::int16_t, kTableRows>, kTableRowValues> byValue;
-  int badRow = -1;
+  BatchWords words;
+  NonFiniteSample bad;
   int badValue = -1;
   const SplineBatchError result = fitLines(
       valueCount,
       [&](SplineBatch& batch, int s, int lane) {
         for (int k = 0; k < kGridLines; ++k) {
-          batch.knots[k][lane] = M[k][s];
+          batch.knots[k][lane] = M[s][k];
           batch.values[k][lane] =
-              static_cast<float>(channel.ColumnX[k] - static_cast<double>(M[k][s]));
+              static_cast<float>(channel.ColumnX[k] - static_cast<double>(M[s][k]));
         }
       },
-      [&](const SplineBatch& batch, int s, int lane) {
-        const int bad =
-            sampleLine(BatchLane{batch, lane}, rowCount, kSourceMaxX, byValue[s].data());
-        if (bad >= 0 && badRow < 0) {
-          badRow = bad;
-          badValue = s;
+      [&](const SplineBatch& batch, int first) {
+        const NonFiniteSample found = sampleLines(batch, rowCount, kSourceMaxX, words);
+        if (found.lane >= 0 && badValue < 0) {
+          bad = found;
+          badValue = first + found.lane;
+        }
+        // The lanes are neighbouring values of one table row.
+        const auto bytes = static_cast<std::size_t>(batch.laneCount) * sizeof(std::int16_t);
+        for (int r = 0; r < rowCount; ++r) {
+          std::memcpy(&XTable[tableIndex(r, first)], words[r].data(), bytes);
         }
       });
   if (result.error != SplineFitError::None) {
     return failure("the crossings of table value " + std::to_string(result.lane),
                    describe(result.error));
   }
-  if (badRow >= 0) {
-    return failure("source x of sample " + std::to_string(badRow) + ", " + std::to_string(badValue),
-                   "not finite");
-  }
-  for (int r = 0; r < rowCount; ++r) {
-    for (int s = 0; s < valueCount; ++s) {
-      XTable[tableIndex(r, s)] = byValue[s][r];
-    }
+  if (badValue >= 0) {
+    return failure(
+        "source x of sample " + std::to_string(bad.sample) + ", " + std::to_string(badValue),
+        "not finite");
   }
   return WarpStatus::success();
 }
@@ -292,19 +266,18 @@ WarpStatus sampleWarpTables(const ChannelWarp& channel, const PointGrid& FinalGr
                                std::to_string(channel.OutputWidth) + " x " +
                                std::to_string(channel.OutputHeight) + " does not fit the tables");
   }
-  std::array<LineSpline, kGridLines> gridRows;
-  std::array<LineSpline, kGridLines> gridColumns;
-  if (WarpStatus status = fitGridLines(FinalGrid, true, gridRows); !status) {
+  Crossings L;
+  Crossings M;
+  if (WarpStatus status = crossGridLines(FinalGrid, true, rowCount, L); !status) {
     return status;
   }
-  if (WarpStatus status = fitGridLines(FinalGrid, false, gridColumns); !status) {
+  if (WarpStatus status = crossGridLines(FinalGrid, false, valueCount, M); !status) {
     return status;
   }
-  if (WarpStatus status = sampleTableRows(channel, gridRows, rowCount, valueCount, YTable);
-      !status) {
+  if (WarpStatus status = sampleTableRows(channel, L, rowCount, valueCount, YTable); !status) {
     return status;
   }
-  return sampleTableValues(channel, gridColumns, rowCount, valueCount, XTable);
+  return sampleTableValues(channel, M, rowCount, valueCount, XTable);
 }
 
 }  // namespace korvel2::warp

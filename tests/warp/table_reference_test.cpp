@@ -136,5 +136,55 @@ TEST(TableBuild, MatchesThePlainRenderingWordForWord) {
   }
 }
 
+// Many random warps at many sizes: neighbouring sample lines whose grid segments end at
+// different samples, folds, partly filled batches and frames of a block or two.
+TEST(TableBuild, MatchesThePlainRenderingOnRandomWarps) {
+  std::mt19937 random(2024);
+  int built = 0;
+  for (int round = 0; round < 120; ++round) {
+    const int mode = static_cast<int>(random() % 7);
+    const int width = round % 4 == 0 ? static_cast<int>(random() % 64) + 1
+                                     : static_cast<int>(random() % kMaxOutputWidth) + 1;
+    const int height = round % 4 == 1 ? static_cast<int>(random() % 64) + 1
+                                      : static_cast<int>(random() % kMaxOutputHeight) + 1;
+    WarpModel model;
+    model.SetGridMode(0, mode);
+    ASSERT_TRUE(model.SetOutputResolution(0, width, height).ok());
+    ChannelWarp& c = model.channel(0);
+    // Up to a third of a grid cell for the points, a fifth of the frame for the corners.
+    const int pointJitter = static_cast<int>(random() % (std::min(width, height) / 48 + 1));
+    const int cornerJitter = static_cast<int>(random() % (std::min(width, height) / 5 + 1));
+    std::uniform_int_distribution<int> point(-pointJitter, pointJitter);
+    std::uniform_int_distribution<int> corner(-cornerJitter, cornerJitter);
+    for (int k = 0; k < 17; ++k) {
+      for (int j = 0; j < 17; ++j) {
+        c.GridOffset[k][j] = {point(random), point(random)};
+      }
+    }
+    for (OffsetPair& offset : c.WarpCornerOffset) {
+      offset = {corner(random), corner(random)};
+    }
+    model.RenewGrid(0);
+    if (!model.BuildWarpTables(0).ok()) {
+      continue;  // points that came to coincide; the failure itself is tested elsewhere
+    }
+    ++built;
+    WarpTable x = model.XTable;
+    WarpTable y = model.YTable;
+    referenceTables(c, model.FinalGrid, x, y);
+    ASSERT_EQ(model.XTable, x) << "round " << round << ": mode " << mode << ", " << width << " x "
+                               << height;
+    ASSERT_EQ(model.YTable, y) << "round " << round;
+    for (int r = c.BlockCountX + 1; r < kTableRows; ++r) {
+      ASSERT_EQ(model.XTable[tableIndex(r, 0)], 256 * r) << "round " << round;
+    }
+    for (int s = c.BlockCountY + 1; s < kTableRowValues; ++s) {
+      ASSERT_EQ(model.XTable[tableIndex(0, s)], 0) << "round " << round;
+      ASSERT_EQ(model.YTable[tableIndex(0, s)], 256 * s) << "round " << round;
+    }
+  }
+  EXPECT_GT(built, 90);
+}
+
 }  // namespace
 }  // namespace korvel2::warp
