@@ -26,6 +26,16 @@ void operator delete(void* memory) noexcept {
 void operator delete(void* memory, std::size_t) noexcept {
   std::free(memory);
 }
+// The array forms go through the counted single-object ones, so every new meets its delete.
+void* operator new[](std::size_t size) {
+  return ::operator new(size);
+}
+void operator delete[](void* memory) noexcept {
+  ::operator delete(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+  ::operator delete(memory);
+}
 
 namespace korvel2::warp {
 namespace {
