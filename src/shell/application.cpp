@@ -2,10 +2,13 @@
 
 #include <QMessageBox>
 
+#include "program_icon.h"
+
 namespace korvel2 {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Korvel2"));
+  setWindowIcon(programIcon());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
