@@ -90,8 +90,12 @@ TEST_F(FaultTest, BusyParameterCommandTimesOutAndClearsTransferBusy) {
 
 TEST_F(FaultTest, UnplugMidTransferTakesTheDeviceChangePath) {
   const std::size_t start = h.box.reportsReceived();
+  // The box keeps the transfer in flight at its 20th chunk however fast the reader hands the
+  // earlier replies over, so the unplug always falls in the middle of the transfer.
+  h.box.faults().dropReplyTo(start + 20);
   h.link.SendTable();
   ASSERT_TRUE(h.pumpUntil([&] { return h.box.reportsReceived() >= start + 20; }));
+  ASSERT_TRUE(h.link.TransferBusy());
 
   h.box.unplug();
   h.link.GetVersion();  // before the change notice is handled: the write fails
