@@ -11,9 +11,11 @@ float stored(double value) {
   return static_cast<float>(value);
 }
 
-// Nearest whole pixel: 0.5 added, then truncated toward zero.
-float roundedPixel(double value) {
-  return stored(std::trunc(value + 0.5));
+// Nearest whole pixel of a stored position: 0.5 added, then truncated toward zero. The
+// position is a 32-bit float first, like every stored value of the build; rounding the wider
+// intermediate instead would send a point at exactly k + 0.5 (a hair below it in double) to k.
+float roundedPixel(float value) {
+  return std::trunc(value + 0.5f);
 }
 
 }  // namespace
@@ -61,8 +63,10 @@ WarpStatus ApplyKeystone(const ChannelWarp& channel, PointGrid& FinalGrid) {
             "grid point " +
             std::to_string(k) + ", " + std::to_string(j) + ")");
       }
-      const double x = (static_cast<double>(xu) * u + static_cast<double>(xv) * v) / den * w + p0.x;
-      const double y = (static_cast<double>(yu) * u + static_cast<double>(yv) * v) / den * h + p0.y;
+      const float x =
+          stored((static_cast<double>(xu) * u + static_cast<double>(xv) * v) / den * w + p0.x);
+      const float y =
+          stored((static_cast<double>(yu) * u + static_cast<double>(yv) * v) / den * h + p0.y);
       const GridPoint rounded{roundedPixel(x), roundedPixel(y)};
       if (!std::isfinite(rounded.x) || !std::isfinite(rounded.y)) {
         return WarpStatus::failure("warp tables not built: the corner transform of grid point " +

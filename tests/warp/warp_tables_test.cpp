@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
+#include "warp/keystone.h"
 #include "warp/table_sampling.h"
 #include "warp_test_support.h"
 
@@ -86,6 +88,45 @@ TEST(WarpTables, CornerModeMovesTheKeystone) {
   for (int r = 0; r <= 120; ++r) {
     ASSERT_EQ(yWord(model, r, 0), 0) << r;
   }
+}
+
+// With the corners at their defaults the corner transform is the identity, also for points
+// that completion puts at a half pixel: those round up, as 0.5 added and truncated does.
+TEST(WarpTables, DefaultCornersKeepHalfPixelPointsAndRoundThemUp) {
+  WarpModel model = modelAt1920x1080(1);
+  model.channel(0).GridOffset[8][8] = {1, 0};
+  model.RenewGrid(0);
+  ASSERT_TRUE(model.BuildWarpTables(0).ok());
+  ASSERT_EQ(model.channel(0).GridPos[4][8], (GridPoint{480.5f, 540}));
+  EXPECT_EQ(model.FinalGrid[4][8], (GridPoint{481, 540}));
+  EXPECT_EQ(model.FinalGrid[12][8], (GridPoint{1441, 540}));
+
+  // The same over every half-pixel position of the frame whose relative position survives
+  // the 32-bit round trip (p / W * W == p in floats); the others land a float below the half
+  // in any 32-bit rendering and round down there too.
+  ChannelWarp& c = model.channel(0);
+  PointGrid transformed{};
+  const auto roundTrips = [](float p, float size) {
+    return static_cast<float>(static_cast<double>(static_cast<float>(p / size)) * size) == p;
+  };
+  int checked = 0;
+  for (int pixel = 0; pixel < 1920; ++pixel) {
+    const float x = static_cast<float>(pixel) + 0.5f;
+    const float y = static_cast<float>(pixel % 1080) + 0.5f;
+    for (auto& column : c.GridPos) {
+      column.fill(GridPoint{x, y});
+    }
+    ASSERT_TRUE(ApplyKeystone(c, transformed).ok());
+    if (roundTrips(x, 1920)) {
+      ++checked;
+      ASSERT_EQ(transformed[3][5].x, x + 0.5f) << x;
+    }
+    if (roundTrips(y, 1080)) {
+      ++checked;
+      ASSERT_EQ(transformed[3][5].y, y + 0.5f) << y;
+    }
+  }
+  EXPECT_GT(checked, 3 * 1920 / 2) << "most half pixels round-trip";
 }
 
 TEST(WarpTables, CornerModeKeepsWhateverGridPosHolds) {
