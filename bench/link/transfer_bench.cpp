@@ -24,13 +24,12 @@ constexpr int kExchangesPerTransfer = 85;
 class QuietWindow final : public link::LinkWindow {
  public:
   void appendLog(std::string_view) override {}
-  void setLinkButtonCaption(int) override {}
-  void setLinkButtonEnabled(bool) override {}
-  void showFirstPage() override {}
-  void focusPages() override {}
+  void boxPresenceChanged(bool) override {}
+  void connecting() override {}
+  void connectionChanged(bool) override {}
   void beforeDisconnect() override {}
   void DisConnect() override {}
-  void SetupChannel(const link::Report&) override { setUp = true; }
+  void SetupChannel(const link::BoxInformation&) override { setUp = true; }
   void inputResolutionChanged(const link::Resolution&) override {}
   void outputResolutionChanged(const link::Resolution&) override {}
   void registerWriteDone() override {}

@@ -14,15 +14,14 @@ void DeviceLink::LinkBtnClick() {
 }
 
 void DeviceLink::connect() {
-  window_.setLinkButtonCaption(kTextDisConnect);
-  window_.showFirstPage();
+  window_.connecting();
   connected_ = true;
   device_ = transport_.checkOut(kBoxVendorId, kBoxProductId);
   if (!device_) {
     // The box left between enumeration and the click: stay unconnected instead of using a
     // device that is not there.
     connected_ = false;
-    window_.setLinkButtonCaption(kTextConnect);
+    window_.connectionChanged(false);
     log("No box to connect");
     return;
   }
@@ -43,13 +42,13 @@ void DeviceLink::connect() {
   GetVersion();
   clock_.delay(kVersionToInformationWait);
   GetInformation();
-  window_.focusPages();
+  window_.connectionChanged(true);
 }
 
 void DeviceLink::disconnect() {
   window_.beforeDisconnect();
-  window_.setLinkButtonCaption(kTextConnect);
   connected_ = false;
+  window_.connectionChanged(false);
   stopReaderAndRelease();
   resetAfterDisconnect();
 }
@@ -83,10 +82,11 @@ void DeviceLink::resetAfterDisconnect() {
 }
 
 void DeviceLink::HidCtlDeviceChange() {
-  window_.setLinkButtonEnabled(false);
-  window_.setLinkButtonCaption(kTextConnect);
-  if (connected_) {
-    connected_ = false;
+  window_.boxPresenceChanged(false);
+  const bool wasConnected = connected_;
+  connected_ = false;
+  window_.connectionChanged(false);
+  if (wasConnected) {
     stopReaderAndRelease();
   }
   resetAfterDisconnect();
@@ -99,7 +99,7 @@ void DeviceLink::HidCtlDeviceChange() {
 
 bool DeviceLink::HidCtlEnumerate(const HidDeviceInfo& device) {
   if (device.vendorId == kBoxVendorId && device.productId == kBoxProductId) {
-    window_.setLinkButtonEnabled(true);
+    window_.boxPresenceChanged(true);
     return false;
   }
   return true;

@@ -24,18 +24,16 @@ void DeviceLink::DispatchReply() {
   } clearReplyCode{inputReport_};
   if (exchanges_.settle(code)) {
     switch (static_cast<ReplyCode>(code)) {
-      case ReplyCode::Version: {
-        const unsigned version = inputReport_[offset::kChannel] * 65536U +
-                                 inputReport_[offset::kParam1] * 256U +
-                                 inputReport_[offset::kParam2];
-        log("Ver :" + std::to_string(version));
+      case ReplyCode::Version:
+        log("Ver :" + std::to_string(parseVersionReply(inputReport_)));
+        break;
+      case ReplyCode::Information: {
+        const BoxInformation information = parseInformationReply(inputReport_);
+        inputResolution_ = information.input;
+        boxType_ = information.boxType;
+        window_.SetupChannel(information);
         break;
       }
-      case ReplyCode::Information:
-        inputResolution_ = readResolutions(inputReport_, offset::kInputResolutions);
-        boxType_ = getU16(inputReport_, offset::kParam2);
-        window_.SetupChannel(inputReport_);
-        break;
       case ReplyCode::InputResolutionChanged:
       case ReplyCode::OutputResolutionChanged:
         onResolutionNotice(static_cast<ReplyCode>(code));

@@ -1,18 +1,16 @@
-// What the link needs from the main window. The window implements it; the link calls it on the
-// UI thread only.
+// What the link tells the main window, and the few things it asks of it. The link reports states
+// (box present, connection up or down, what the box answered); how the window shows them is the
+// window's business. The window implements it; the link calls it on the UI thread only.
 #pragma once
 
 #include <span>
 #include <string_view>
 
+#include "link/box_information.h"
 #include "link/register_lists.h"
 #include "link/report.h"
 
 namespace korvel2::link {
-
-// Localised text numbers of the LinkBtn captions.
-inline constexpr int kTextConnect = 78;
-inline constexpr int kTextDisConnect = 79;
 
 class LinkWindow {
  public:
@@ -20,12 +18,14 @@ class LinkWindow {
 
   // One line of the link log (TntMemo1).
   virtual void appendLog(std::string_view line) = 0;
-  virtual void setLinkButtonCaption(int localisedTextNumber) = 0;
-  virtual void setLinkButtonEnabled(bool enabled) = 0;
-  // Makes the first tab page active (its show handler runs).
-  virtual void showFirstPage() = 0;
-  // Gives the keyboard focus to the page control.
-  virtual void focusPages() = 0;
+  // The box is among the HID devices (true) or not: whether a connection can be made.
+  virtual void boxPresenceChanged(bool present) = 0;
+  // A connection starts: the window takes its connected look. Called before the link counts as
+  // connected, so nothing the window does now reaches the box.
+  virtual void connecting() = 0;
+  // True once a connection is up and its first requests are out; false whenever the link is not
+  // connected any more (a disconnect, a device-list change, a box that could not be opened).
+  virtual void connectionChanged(bool connected) = 0;
 
   // First step of a user disconnect, while the box is still connected: the window returns the
   // box to normal (BackToNormal with its enabled channel buttons) and empties the undo stacks.
@@ -33,8 +33,8 @@ class LinkWindow {
   // Resets the window to its unconnected look.
   virtual void DisConnect() = 0;
 
-  // The information reply 0x0002, still whole; InputResolution and BoxType are already stored.
-  virtual void SetupChannel(const Report& informationReply) = 0;
+  // The box's information reply; InputResolution and BoxType are already stored.
+  virtual void SetupChannel(const BoxInformation& information) = 0;
   // A resolution notice for the current channel; the records are already stored.
   virtual void inputResolutionChanged(const Resolution& input) = 0;
   virtual void outputResolutionChanged(const Resolution& output) = 0;

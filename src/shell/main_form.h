@@ -72,6 +72,10 @@ class TMainForm : public QWidget, private link::LinkWindow {
     kRegisterPage = 5,
   };
 
+  // Localised text numbers of the connect button's captions.
+  static constexpr int kTextConnect = 78;
+  static constexpr int kTextDisConnect = 79;
+
   static constexpr int kClientWidth = 672;
   static constexpr int kClientHeight = 410;
 
@@ -163,19 +167,19 @@ class TMainForm : public QWidget, private link::LinkWindow {
 
   // Link plumbing (main_form_link.cpp).
   void drainLinkTasks();
+  void setLinkButtonCaption(int localisedTextNumber);
   unsigned enabledChannelButtons() const;
   void releaseChannelButtons();
   void showExchangeWarning(const QString& exchange);
 
   // link::LinkWindow (main_form_link.cpp, main_form_channels.cpp, main_form_register.cpp).
   void appendLog(std::string_view line) override;
-  void setLinkButtonCaption(int localisedTextNumber) override;
-  void setLinkButtonEnabled(bool enabled) override;
-  void showFirstPage() override;
-  void focusPages() override;
+  void boxPresenceChanged(bool present) override;
+  void connecting() override;
+  void connectionChanged(bool connected) override;
   void beforeDisconnect() override;
   void DisConnect() override;
-  void SetupChannel(const link::Report& informationReply) override;
+  void SetupChannel(const link::BoxInformation& information) override;
   void inputResolutionChanged(const link::Resolution& input) override;
   void outputResolutionChanged(const link::Resolution& output) override;
   void registerWriteDone() override;

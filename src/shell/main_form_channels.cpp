@@ -29,11 +29,6 @@ constexpr std::uint16_t kSingleCursorBoxType = 602;
 // failed table build.
 constexpr std::chrono::milliseconds kChannelSwitchWait{50};
 
-// Where the information reply holds the output width and height of `channel`.
-constexpr std::size_t outputWidthOffset(int channel) {
-  return link::offset::kPayload + 4 * static_cast<std::size_t>(channel);
-}
-
 }  // namespace
 
 int TMainForm::CurrentChannel() const {
@@ -66,15 +61,15 @@ void TMainForm::logUnrepresentableOutput(int channel, int width, int height,
                 .arg(resolutionText(width, height), consequence));
 }
 
-void TMainForm::SetupChannel(const link::Report& informationReply) {
+void TMainForm::SetupChannel(const link::BoxInformation& information) {
   m_channelCount = 0;
   m_channelMask = 0;
   const bool singleCursor = m_link->BoxType() == kSingleCursorBoxType;
   // A reply without any usable channel leaves channel 0 current.
   int firstChannel = 0;
   for (int channel = 3; channel >= 0; --channel) {
-    const int width = link::getU16(informationReply, outputWidthOffset(channel));
-    const int height = link::getU16(informationReply, outputWidthOffset(channel) + 2);
+    const int width = information.output[static_cast<std::size_t>(channel)].width;
+    const int height = information.output[static_cast<std::size_t>(channel)].height;
     if (width == 0 || height == 0) {
       continue;
     }
@@ -103,7 +98,7 @@ void TMainForm::SetupChannel(const link::Report& informationReply) {
   }
   m_link->setCurrentChannel(firstChannel);
   UpdataChannelData();
-  EdgeBlendFuncEnable(informationReply[link::offset::kChannel] != 0);
+  EdgeBlendFuncEnable(information.edgeBlendCapable);
   SelectChannel(CurrentChannel());
   if (singleCursor) {
     ShowCursor(m_warp->channel(CurrentChannel()).CursorShown != 0);

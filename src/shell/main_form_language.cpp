@@ -18,7 +18,6 @@ namespace {
 
 // Localised controls carry the number of their text in this property (0 or none: fixed).
 constexpr const char* kTextNumberProperty = "textNumber";
-constexpr int kConnectedCaption = 79;
 // A drop-down list with text number N holds the eight texts N..N+7 as its items.
 constexpr int kListItemCount = 8;
 
@@ -113,7 +112,7 @@ void TMainForm::ApplyLanguage() {
     }
   }
   if (Connected()) {
-    m_ui->LinkBtn->setText(toQString(m_localisation.LocalisedText(kConnectedCaption)));
+    setLinkButtonCaption(kTextDisConnect);
   }
 }
 

@@ -63,16 +63,22 @@ void TMainForm::setLinkButtonCaption(int localisedTextNumber) {
   m_ui->LinkBtn->setText(QString::fromStdString(m_localisation.LocalisedText(localisedTextNumber)));
 }
 
-void TMainForm::setLinkButtonEnabled(bool enabled) {
-  m_ui->LinkBtn->setEnabled(enabled);
+void TMainForm::boxPresenceChanged(bool present) {
+  m_ui->LinkBtn->setEnabled(present);
 }
 
-void TMainForm::showFirstPage() {
+void TMainForm::connecting() {
+  // The page shown now sends nothing: the link does not count as connected yet.
+  setLinkButtonCaption(kTextDisConnect);
   m_ui->PCMain->setCurrentIndex(kWarpAdjustPage);
 }
 
-void TMainForm::focusPages() {
-  m_ui->PCMain->setFocus();
+void TMainForm::connectionChanged(bool connected) {
+  if (connected) {
+    m_ui->PCMain->setFocus();
+  } else {
+    setLinkButtonCaption(kTextConnect);
+  }
 }
 
 unsigned TMainForm::enabledChannelButtons() const {

@@ -20,7 +20,7 @@ TEST(ConnectionTest, ConnectLogsTheBoxAndDispatchesVersionThenInformation) {
   EXPECT_TRUE(h.window.linkButtonEnabled);
 
   h.link.LinkBtnClick();
-  EXPECT_EQ(h.window.captions.back(), link::kTextDisConnect);
+  EXPECT_EQ(h.window.captions.back(), kTextDisConnect);
   EXPECT_EQ(h.window.firstPageShown, 1);
   EXPECT_EQ(h.window.pagesFocused, 1);
   EXPECT_TRUE(h.link.readerRunning());
@@ -37,7 +37,7 @@ TEST(ConnectionTest, ConnectLogsTheBoxAndDispatchesVersionThenInformation) {
   // Both replies were waiting while LinkBtnClick ran; they are dispatched after it, in order.
   ASSERT_TRUE(h.pumpUntil([&] { return !h.window.setupReports.empty(); }));
   EXPECT_EQ(h.window.log.back(), "Ver :517");
-  EXPECT_EQ(link::getU32(h.window.setupReports[0], 5), 0x0002u);
+  EXPECT_EQ(h.window.setupReports[0].boxType, 602);
   EXPECT_EQ(h.link.InputResolution()[3], (link::Resolution{720, 576}));
   EXPECT_EQ(h.link.BoxType(), 602);
 }
@@ -57,7 +57,7 @@ TEST(ConnectionTest, DisconnectWhileIdleEndsTheReaderAndSilencesEverySender) {
   h.link.LinkBtnClick();
   EXPECT_FALSE(h.link.Connected());
   EXPECT_FALSE(h.link.readerRunning());
-  EXPECT_EQ(h.window.captions.back(), link::kTextConnect);
+  EXPECT_EQ(h.window.captions.back(), kTextConnect);
   EXPECT_EQ(h.window.beforeDisconnectCalls, 1);
   EXPECT_EQ(h.box.reportsReceived(), before + 2);  // BackToNormal for CH 1 and CH 2
   EXPECT_EQ(h.window.disconnectResets, 2);
@@ -114,8 +114,8 @@ TEST(ConnectionTest, ReconnectAfterADisconnectStartsAFreshReader) {
   EXPECT_TRUE(h.link.Connected());
   ASSERT_TRUE(h.pumpUntil([&] { return h.window.setupReports.size() == 2; }));
   // The first caption comes from the start-up device-change notice.
-  EXPECT_EQ(h.window.captions, (std::vector<int>{link::kTextConnect, link::kTextDisConnect,
-                                                 link::kTextConnect, link::kTextDisConnect}));
+  EXPECT_EQ(h.window.captions, (std::vector<int>{kTextConnect, kTextDisConnect,
+                                                 kTextConnect, kTextDisConnect}));
 }
 
 TEST(ConnectionTest, AnyDeviceChangeEndsTheConnectionAndReEnumerates) {
@@ -140,7 +140,7 @@ TEST(ConnectionTest, ConnectWithoutABoxStaysUnconnected) {
   h.link.LinkBtnClick();
   EXPECT_FALSE(h.link.Connected());
   EXPECT_FALSE(h.link.readerRunning());
-  EXPECT_EQ(h.window.captions.back(), link::kTextConnect);
+  EXPECT_EQ(h.window.captions.back(), kTextConnect);
   EXPECT_EQ(h.window.log.back(), "No box to connect");
 }
 

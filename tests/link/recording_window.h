@@ -10,13 +10,27 @@
 
 namespace korvel2::test {
 
+// Localised text numbers of the connect button's captions.
+inline constexpr int kTextConnect = 78;
+inline constexpr int kTextDisConnect = 79;
+
 class RecordingWindow : public link::LinkWindow {
  public:
   void appendLog(std::string_view line) override { log.emplace_back(line); }
-  void setLinkButtonCaption(int textNumber) override { captions.push_back(textNumber); }
-  void setLinkButtonEnabled(bool enabled) override { linkButtonEnabled = enabled; }
-  void showFirstPage() override { ++firstPageShown; }
-  void focusPages() override { ++pagesFocused; }
+  // What a window shows for each state: the connect button's caption (its localised text
+  // number), the first page when a connection starts, the focus on the pages once it is up.
+  void boxPresenceChanged(bool present) override { linkButtonEnabled = present; }
+  void connecting() override {
+    captions.push_back(kTextDisConnect);
+    ++firstPageShown;
+  }
+  void connectionChanged(bool connected) override {
+    if (connected) {
+      ++pagesFocused;
+    } else {
+      captions.push_back(kTextConnect);
+    }
+  }
   void beforeDisconnect() override {
     ++beforeDisconnectCalls;
     if (onBeforeDisconnect) {
@@ -24,7 +38,9 @@ class RecordingWindow : public link::LinkWindow {
     }
   }
   void DisConnect() override { ++disconnectResets; }
-  void SetupChannel(const link::Report& report) override { setupReports.push_back(report); }
+  void SetupChannel(const link::BoxInformation& information) override {
+    setupReports.push_back(information);
+  }
   void inputResolutionChanged(const link::Resolution& input) override {
     inputNotices.push_back(input);
     if (onInputResolution) {
@@ -49,7 +65,7 @@ class RecordingWindow : public link::LinkWindow {
   int beforeDisconnectCalls = 0;
   std::function<void()> onBeforeDisconnect;
   int disconnectResets = 0;
-  std::vector<link::Report> setupReports;
+  std::vector<link::BoxInformation> setupReports;
   std::vector<link::Resolution> inputNotices;
   std::function<void()> onInputResolution;
   std::vector<link::Resolution> outputNotices;
