@@ -6,6 +6,11 @@
 #include <QTimer>
 
 #include "application.h"
+#include "box_cursor.h"
+#include "controllers/blend_controller.h"
+#include "controllers/register_controller.h"
+#include "controllers/uniformity_controller.h"
+#include "controllers/warp_controller.h"
 #include "edge_blend1_page.h"
 #include "edge_blend2_page.h"
 #include "link/device_link.h"
@@ -43,11 +48,7 @@ TMainForm::TMainForm(const QString& programFolder, LinkServices services, QWidge
   setUpPages();
   setUpFrameControls();
   setUpLink();
-  setUpWarpControls();
-  setUpBlendControls();
-  setUpUniformityControls();
-  setUpVideoWallControls();
-  setUpPageShowHandlers();
+  createControllers();
   // An exception in the creation steps is reported like one from any handler; the window
   // still comes up with whatever the steps before it did.
   try {
@@ -58,9 +59,11 @@ TMainForm::TMainForm(const QString& programFolder, LinkServices services, QWidge
 }
 
 TMainForm::~TMainForm() {
-  // The link goes before the widgets; from here on nothing may wake the window for it.
+  // The link goes before the widgets; from here on nothing may wake the window for it, and
+  // the pages going away must not count as pages shown.
   m_exchangeTimer->stop();
   m_link->uiQueue().setWakeCallback(nullptr);
+  disconnect(m_ui->PCMain, nullptr, this, nullptr);
 }
 
 void TMainForm::setUpWindow() {
@@ -109,6 +112,28 @@ void TMainForm::setUpFrameControls() {
   connect(m_ui->UIComboBox, &QComboBox::activated, this, &TMainForm::UIComboBoxChange);
   connect(m_ui->LinkBtn, &QPushButton::clicked, this, &TMainForm::LinkBtnClick);
   connect(m_ui->ChannelButtons, &QButtonGroup::idClicked, this, &TMainForm::BtnChClick);
+  connect(m_ui->PCMain, &QTabWidget::currentChanged, this, &TMainForm::pageShown);
+}
+
+template <typename Controller, typename... Controls>
+Controller* TMainForm::addController(Controls&... controls) {
+  auto controller = std::make_unique<Controller>(*m_context, controls..., nullptr);
+  Controller* added = controller.get();
+  m_controllers.push_back(std::move(controller));
+  return added;
+}
+
+void TMainForm::createControllers() {
+  m_cursor =
+      std::make_unique<BoxCursor>(*m_link, *m_warp, m_picture, *m_warpAdjustPage->ui.CBPatternSel);
+  m_context = std::make_unique<WindowContext>(WindowContext{
+      *m_link, *m_warp, m_picture, m_uniformity, *m_services.clock, *m_cursor, *this});
+  // One line per feature, in the order the channel update shows them.
+  addController<WarpController>(*m_warpAdjustPage);
+  addController<BlendController>(*m_edgeBlend1Page, *m_edgeBlend2Page, *m_ui->CBMarker);
+  addController<UniformityController>(*m_uniformityPage);
+  setUpVideoWallControls();
+  m_registerController = addController<RegisterController>(*m_registerPage);
 }
 
 void TMainForm::TntFormCreate() {
@@ -125,7 +150,7 @@ void TMainForm::TntFormCreate() {
   m_ui->PCMain->setCurrentIndex(kWarpAdjustPage);
   startLocalisation();
   m_link->setCurrentChannel(0);
-  m_registerPage->fillRegisterGrid();
+  // The register grid got its headings and cells with its controller.
 }
 
 void TMainForm::TntFormClose() {

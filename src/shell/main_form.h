@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,11 +11,11 @@
 #include "link/link_window.h"
 #include "link_services.h"
 #include "localisation.h"
-#include "value_texts.h"
+#include "page_index.h"
+#include "picture_slider.h"
+#include "window_context.h"
 
 class QAbstractSlider;
-class QCheckBox;
-class QLabel;
 class QMessageBox;
 class QTimer;
 
@@ -34,6 +33,9 @@ class WarpModel;
 
 namespace korvel2 {
 
+class BoxCursor;
+class FeatureController;
+class RegisterController;
 class WarpAdjustPage;
 class VideoWallPage;
 class EdgeBlend1Page;
@@ -47,30 +49,28 @@ class RegisterPage;
 // `TntMemo1`, the preview `Image1`, `CBMarker`, ...). Every control carries the object name the
 // rest of the program knows it by.
 //
-// The window owns the program's state: the device link with its clock and transport, the warp
-// model, the four channels' picture settings and the uniformity tables. It is the link's
-// LinkWindow: the link calls back into it on the UI thread.
+// The window owns the program's state (the device link with its clock and transport, the warp
+// model, the four channels' picture settings, the uniformity tables) and keeps its own work:
+// start-up and close, the language, the connection and the channel selection. Everything a
+// page's controls do lives in a feature controller (controllers/); the window creates them
+// (createControllers) and walks them, in order, for the steps every feature takes part in:
+// InitData, UpdataChannelData, the page show handlers and the disconnect reset.
 //
-// The behaviour is split by subject: main_form.cpp (creation, close, frame),
-// main_form_language.cpp, main_form_link.cpp (connection and what the link asks of the window),
-// main_form_channels.cpp (channel selection and synchronisation), main_form_cursor.cpp (the box's
-// cursor), main_form_pages.cpp (what showing a page does), main_form_controls.cpp (plumbing shared
-// by the page controls), and one file per page group for the controls' handlers
-// (main_form_warp.cpp, main_form_blend.cpp, main_form_uniformity.cpp, main_form_video_wall.cpp,
-// main_form_register.cpp).
-class TMainForm : public QWidget, private link::LinkWindow {
+// Files: main_form.cpp (creation, close, frame, controllers), main_form_language.cpp,
+// main_form_link.cpp (the connection and what the link tells the window),
+// main_form_channels.cpp (channel selection and synchronisation, the walks).
+class TMainForm : public QWidget, private link::LinkWindow, private WindowActions {
   Q_OBJECT
 
  public:
-  // Indices of the pages of PCMain. A hidden page keeps its index.
-  enum PageIndex {
-    kWarpAdjustPage = 0,
-    kVideoWallPage = 1,
-    kEdgeBlend1Page = 2,
-    kEdgeBlend2Page = 3,
-    kUniformityPage = 4,
-    kRegisterPage = 5,
-  };
+  // Indices of the pages of PCMain (see page_index.h).
+  using PageIndex = korvel2::PageIndex;
+  static constexpr PageIndex kWarpAdjustPage = korvel2::kWarpAdjustPage;
+  static constexpr PageIndex kVideoWallPage = korvel2::kVideoWallPage;
+  static constexpr PageIndex kEdgeBlend1Page = korvel2::kEdgeBlend1Page;
+  static constexpr PageIndex kEdgeBlend2Page = korvel2::kEdgeBlend2Page;
+  static constexpr PageIndex kUniformityPage = korvel2::kUniformityPage;
+  static constexpr PageIndex kRegisterPage = korvel2::kRegisterPage;
 
   // Localised text numbers of the connect button's captions.
   static constexpr int kTextConnect = 78;
@@ -85,7 +85,7 @@ class TMainForm : public QWidget, private link::LinkWindow {
   ~TMainForm() override;
 
   // Appends one line to the diagnostic log `TntMemo1`.
-  void AppendLog(const QString& line);
+  void AppendLog(const QString& line) override;
 
   // Whether a box is connected.
   bool Connected() const;
@@ -105,26 +105,18 @@ class TMainForm : public QWidget, private link::LinkWindow {
   void LinkBtnClick();
   // Makes `channel` (0..3) current: shows its values, tells the box and streams its warp
   // tables. Nothing happens for the channel that is already current.
-  void BtnChClick(int channel);
+  void BtnChClick(int channel) override;
   // Tells the box which channel and which page (counted among the visible pages) are in use.
   void SelectChannel(int channel);
   // Sets every per-channel setting of `channel` to its default and leaves it current.
-  void InitData(int channel);
+  void InitData(int channel) override;
   // Shows the current channel's settings in the controls.
-  void UpdataChannelData();
+  void UpdataChannelData() override;
 
   int CurrentChannel() const;
   // Bit n set for every channel n the box reported with an output the window could lay out.
-  unsigned ChannelMask() const { return m_channelMask; }
+  unsigned ChannelMask() const override { return m_channelMask; }
   int ChannelCount() const { return m_channelCount; }
-
-  // --- The box's cursor (current channel; nothing is sent while not connected) -----------------
-
-  void DrawCursor();
-  void ShowCursor(bool show);
-  // `flag` 0: the limit colour; otherwise the colour of the channel's test pattern.
-  void SetCursorColor(int flag);
-  void DrawUniformityCursor();
 
   // --- Read access for the window's tools and tests ------------------------------------------
 
@@ -145,21 +137,14 @@ class TMainForm : public QWidget, private link::LinkWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // A slider that edits one per-channel picture value and shows it in its value text.
-  struct PictureSlider {
-    QAbstractSlider* slider = nullptr;
-    QLabel* valueText = nullptr;
-    std::int32_t adjust::ChannelPicture::*value = nullptr;
-    SliderText text = SliderText::Integer;
-    // A blend width: the lowest notch stores 0 (no blend).
-    bool edgeWidth = false;
-  };
-
   // Creation and frame (main_form.cpp).
   void setUpWindow();
   void setUpPages();
   void setUpFrameControls();
   void setUpLink();
+  void createControllers();
+  template <typename Controller, typename... Controls>
+  Controller* addController(Controls&... controls);
   void TntFormCreate();
   void TntFormClose();
   void startLocalisation();
@@ -172,7 +157,7 @@ class TMainForm : public QWidget, private link::LinkWindow {
   void releaseChannelButtons();
   void showExchangeWarning(const QString& exchange);
 
-  // link::LinkWindow (main_form_link.cpp, main_form_channels.cpp, main_form_register.cpp).
+  // link::LinkWindow (main_form_link.cpp, main_form_channels.cpp).
   void appendLog(std::string_view line) override;
   void boxPresenceChanged(bool present) override;
   void connecting() override;
@@ -188,53 +173,22 @@ class TMainForm : public QWidget, private link::LinkWindow {
   void exchangeTimedOut(std::string_view exchange) override;
 
   // Channels (main_form_channels.cpp).
-  adjust::ChannelPicture& currentPicture();
   // Lays out `channel`'s grid for `width` x `height` in the 2x2 mode with the cursor at the
   // first point; false, with nothing changed, when the tables cannot represent that size.
   bool layOutChannel(int channel, int width, int height);
   void logUnrepresentableOutput(int channel, int width, int height, const QString& consequence);
-  void showPictureSlider(const PictureSlider& binding);
   void showResolutions();
-
-  // What showing a page sends to the box (main_form_pages.cpp).
-  void setUpPageShowHandlers();
+  // The page show handlers (TabWarpAdjustShow .. TabUniformityShow) of every feature: what
+  // showing page `index` does on the box.
   void pageShown(int index);
-  void TabWarpAdjustShow();
-  void TabVideoWallShow();
-  void TabEdgeBlend1Show();
-  void TabEdgeBlend2Show();
-  void TabUniformityShow();
-  void switchOffPatternAndCursor();
   int visibleIndexOfCurrentPage() const;
-  void EnablePattern(int patternIndex);
 
-  // Plumbing shared by the page controls (main_form_controls.cpp).
-  void connectPictureSlider(const PictureSlider& binding);
-  // A picture slider's change handler: stores the position into the current channel and shows
-  // the stored value. It sends nothing; the box hears of a value at the end of a gesture.
-  void pictureSliderChange(const PictureSlider& binding, int position);
-  // Sets a check box as a user click would, running its click handler only when the state
-  // changes.
-  void setCheckBox(QCheckBox& box, bool checked, void (TMainForm::*clickHandler)());
-
-  // Handlers of the page controls, one file per page group.
-  void setUpWarpControls();  // main_form_warp.cpp
-  void TBAdjustStepChange(int position);
-  void setUpBlendControls();  // main_form_blend.cpp
-  void CBMarkerClick();
-  void setUpVideoWallControls();  // main_form_video_wall.cpp
-  void SBHZoomChange(int position);
-  void SBVZoomChange(int position);
+  // The video-wall page (main_form_video_wall.cpp).
+  void setUpVideoWallControls();
+  void TabVideoWallShow();
   // A new zoom resets that direction's pan to 0 and allows pan steps 0..zoom only.
   void resetPan(std::int32_t adjust::ChannelPicture::*pan, QAbstractSlider& panSlider, int zoom);
-  void setUpUniformityControls();  // main_form_uniformity.cpp
-  void UniGainValueChange(int position);
-  void UniOffsetValueChange(int position);
-  void CBUniformityEnableClick();
-  void CBUniformityAutoUpdateClick();
-
-  // Register page (main_form_register.cpp).
-  void RegGridDblClick();
+  std::unique_ptr<PictureSliderTable> m_videoWallSliders;
 
   std::unique_ptr<Ui::TMainForm> m_ui;
   WarpAdjustPage* m_warpAdjustPage = nullptr;
@@ -247,19 +201,22 @@ class TMainForm : public QWidget, private link::LinkWindow {
   bool m_placedOnScreen = false;
 
   // The state the window owns, in the order it is made; the link, which reads the tables and
-  // uses the clock and transport, is made last and goes first.
+  // uses the clock and transport, is made after them and goes before them.
   LinkServices m_services;
   std::unique_ptr<warp::WarpModel> m_warp;
   adjust::PictureSettings m_picture{};
   adjust::UniformityTables m_uniformity;
   std::unique_ptr<link::DeviceLink> m_link;
+  std::unique_ptr<BoxCursor> m_cursor;
+  std::unique_ptr<WindowContext> m_context;
+
+  // The feature controllers in the order the channel update shows them; they go first, before
+  // the state they work on. The register tool's also takes the box's register replies.
+  std::vector<std::unique_ptr<FeatureController>> m_controllers;
+  RegisterController* m_registerController = nullptr;
 
   unsigned m_channelMask = 0;
   int m_channelCount = 0;
-
-  // The picture sliders in the order the channel update sets them.
-  std::vector<PictureSlider> m_blendSliders;
-  std::vector<PictureSlider> m_videoWallSliders;
 
   QTimer* m_exchangeTimer = nullptr;
   QPointer<QMessageBox> m_exchangeWarning;

@@ -1,19 +1,16 @@
 // Channel selection and synchronisation: which channels the box has, which one the window
-// shows, every channel's defaults, and the controls that show the current channel.
+// shows, every channel's defaults, the controls that show the current channel, and what showing
+// a page does. Each of these walks the feature controllers in order.
 
 #include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QScrollBar>
-#include <QSlider>
+#include <QTabWidget>
 #include <chrono>
 
-#include "adjust/slider_values.h"
-#include "edge_blend1_page.h"
+#include "box_cursor.h"
+#include "feature_controller.h"
 #include "link/device_link.h"
 #include "main_form.h"
 #include "ui_main_form.h"
-#include "uniformity_page.h"
 #include "video_wall_page.h"
 #include "warp/warp_model.h"
 #include "warp_adjust_page.h"
@@ -36,11 +33,7 @@ int TMainForm::CurrentChannel() const {
 }
 
 const adjust::ChannelPicture& TMainForm::channelPicture(int channel) const {
-  return m_picture.at(channel);
-}
-
-adjust::ChannelPicture& TMainForm::currentPicture() {
-  return m_picture.at(CurrentChannel());
+  return m_picture.at(static_cast<std::size_t>(channel));
 }
 
 bool TMainForm::layOutChannel(int channel, int width, int height) {
@@ -68,19 +61,19 @@ void TMainForm::SetupChannel(const link::BoxInformation& information) {
   // A reply without any usable channel leaves channel 0 current.
   int firstChannel = 0;
   for (int channel = 3; channel >= 0; --channel) {
-    const int width = information.output[static_cast<std::size_t>(channel)].width;
-    const int height = information.output[static_cast<std::size_t>(channel)].height;
-    if (width == 0 || height == 0) {
+    const link::Resolution output = information.output[static_cast<std::size_t>(channel)];
+    if (output.width == 0 || output.height == 0) {
       continue;
     }
     m_link->setCurrentChannel(channel);
-    if (!layOutChannel(channel, width, height)) {
+    if (!layOutChannel(channel, output.width, output.height)) {
       // A grid for this size would overflow the tables: the channel is treated as absent.
-      logUnrepresentableOutput(channel, width, height, QStringLiteral("the channel is left out"));
+      logUnrepresentableOutput(channel, output.width, output.height,
+                               QStringLiteral("the channel is left out"));
       continue;
     }
-    DrawCursor();
-    ShowCursor(!singleCursor && m_warp->channel(channel).CursorShown != 0);
+    m_cursor->DrawCursor();
+    m_cursor->ShowCursor(!singleCursor && m_warp->channel(channel).CursorShown != 0);
     ++m_channelCount;
     m_channelMask |= 1U << channel;
     firstChannel = channel;
@@ -101,7 +94,7 @@ void TMainForm::SetupChannel(const link::BoxInformation& information) {
   EdgeBlendFuncEnable(information.edgeBlendCapable);
   SelectChannel(CurrentChannel());
   if (singleCursor) {
-    ShowCursor(m_warp->channel(CurrentChannel()).CursorShown != 0);
+    m_cursor->ShowCursor(m_warp->channel(CurrentChannel()).CursorShown != 0);
   }
 }
 
@@ -135,20 +128,42 @@ void TMainForm::SelectChannel(int channel) {
   m_link->SelectChannel(channel, visibleIndexOfCurrentPage());
 }
 
-void TMainForm::InitData(int channel) {
-  warp::ChannelWarp& warp = m_warp->channel(channel);
-  warp.AdjustStep = 8;
-  warp.CursorShown = 1;
-  m_picture.at(channel) = adjust::ChannelPicture{};
-  m_link->setCurrentChannel(channel);
-  m_uniformity.InitUniformity(channel);
+int TMainForm::visibleIndexOfCurrentPage() const {
+  const QTabWidget& pages = *m_ui->PCMain;
+  int visible = 0;
+  for (int index = 0; index < pages.currentIndex(); ++index) {
+    if (pages.isTabVisible(index)) {
+      ++visible;
+    }
+  }
+  return visible;
 }
 
-void TMainForm::showPictureSlider(const PictureSlider& binding) {
-  // Runs the slider's change handler when the position moves; the text is written either way,
-  // from the value the channel holds afterwards (a width of 0 shows "0" at the lowest notch).
-  binding.slider->setValue(currentPicture().*binding.value);
-  binding.valueText->setText(sliderValueText(binding.text, currentPicture().*binding.value));
+void TMainForm::InitData(int channel) {
+  // The picture settings are one record per channel, reset as a whole; what else a feature
+  // keeps per channel, its controller resets.
+  m_picture.at(static_cast<std::size_t>(channel)) = adjust::ChannelPicture{};
+  for (const auto& controller : m_controllers) {
+    controller->initChannel(channel);
+  }
+  m_link->setCurrentChannel(channel);
+}
+
+void TMainForm::UpdataChannelData() {
+  for (const auto& controller : m_controllers) {
+    controller->showChannel();
+  }
+  m_videoWallSliders->showChannel();
+  showResolutions();
+}
+
+void TMainForm::pageShown(int index) {
+  for (const auto& controller : m_controllers) {
+    controller->pageShown(index);
+  }
+  if (index == kVideoWallPage) {
+    TabVideoWallShow();
+  }
 }
 
 void TMainForm::showResolutions() {
@@ -162,41 +177,8 @@ void TMainForm::showResolutions() {
   const QString output = resolutionText(warp.OutputWidth, warp.OutputHeight);
   m_warpAdjustPage->ui.ResInfo->setText(output);
   m_videoWallPage->ui.STOutputRes->setText(output);
-  const link::Resolution input = m_link->InputResolution().at(channel);
+  const link::Resolution input = m_link->InputResolution().at(static_cast<std::size_t>(channel));
   m_videoWallPage->ui.STInputRes->setText(resolutionText(input.width, input.height));
-}
-
-void TMainForm::UpdataChannelData() {
-  const int channel = CurrentChannel();
-  const warp::ChannelWarp& warp = m_warp->channel(channel);
-  m_warpAdjustPage->ui.TBAdjustStep->setValue(warp.AdjustStep);
-  {
-    // Choosing the item is no choice of the user: the box is not told.
-    const QSignalBlocker quiet(m_warpAdjustPage->ui.CBPatternSel);
-    m_warpAdjustPage->ui.CBPatternSel->setCurrentIndex(warp.PatternIndex);
-  }
-  if (QAbstractButton* mode = m_warpAdjustPage->ui.GridModeButtons->button(warp.GridMode)) {
-    mode->setChecked(true);
-  }
-  setCheckBox(*m_ui->CBMarker, currentPicture().EdgeMarker != 0, &TMainForm::CBMarkerClick);
-  for (const PictureSlider& binding : m_blendSliders) {
-    showPictureSlider(binding);
-  }
-
-  const adjust::ChannelPicture& picture = currentPicture();
-  const int node = adjust::uniformityNodeIndex(picture.UniCursorX, picture.UniCursorY);
-  m_uniformityPage->ui.UniGainValue->setValue(m_uniformity.UniGainTable(channel).at(node));
-  m_uniformityPage->ui.UniOffsetValue->setValue(m_uniformity.UniBiasTable(channel).at(node));
-  setCheckBox(*m_uniformityPage->ui.CBUniformityEnable, picture.UniEnable != 0,
-              &TMainForm::CBUniformityEnableClick);
-  setCheckBox(*m_uniformityPage->ui.CBUniformityAutoUpdate, picture.UniAutoUpdate != 0,
-              &TMainForm::CBUniformityAutoUpdateClick);
-
-  showResolutions();
-  // Zoom before pan: a zoom that moves resets the pan of its direction first.
-  for (const PictureSlider& binding : m_videoWallSliders) {
-    showPictureSlider(binding);
-  }
 }
 
 }  // namespace korvel2

@@ -7,9 +7,11 @@
 #include <QTimer>
 #include <chrono>
 
+#include "box_cursor.h"
+#include "controllers/register_controller.h"
+#include "feature_controller.h"
 #include "link/device_link.h"
 #include "main_form.h"
-#include "register_page.h"
 #include "ui_main_form.h"
 #include "video_wall_page.h"
 #include "warp/warp_model.h"
@@ -123,8 +125,9 @@ void TMainForm::DisConnect() {
   EdgeBlendFuncEnable(true);
   m_videoWallPage->ui.STOutputRes->setText(QString::fromLatin1(kUnknownResolution));
   m_videoWallPage->ui.STInputRes->setText(QString::fromLatin1(kUnknownResolution));
-  // The link has cleared its register flags; the grid forgets the values it showed.
-  m_registerPage->clearRegisterValues();
+  for (const auto& controller : m_controllers) {
+    controller->disconnected();
+  }
 }
 
 void TMainForm::inputResolutionChanged(const link::Resolution& input) {
@@ -140,11 +143,23 @@ void TMainForm::outputResolutionChanged(const link::Resolution& output) {
   }
   // The grid is back in the 2x2 mode; the mode buttons show it, as a channel update would.
   m_warpAdjustPage->ui.WP2x2Btn->setChecked(true);
-  DrawCursor();
-  ShowCursor(m_warp->channel(channel).CursorShown != 0);
+  m_cursor->DrawCursor();
+  m_cursor->ShowCursor(m_warp->channel(channel).CursorShown != 0);
   const QString size = resolutionText(output.width, output.height);
   m_videoWallPage->ui.STOutputRes->setText(size);
   m_warpAdjustPage->ui.ResInfo->setText(size);
+}
+
+void TMainForm::registerValues(std::span<const link::RegisterPair> pairs) {
+  m_registerController->registerValues(pairs);
+}
+
+void TMainForm::registerWriteDone() {
+  m_registerController->registerWriteDone();
+}
+
+void TMainForm::ReadBank2() {
+  m_registerController->ReadBank2();
 }
 
 void TMainForm::exchangeTimedOut(std::string_view exchange) {

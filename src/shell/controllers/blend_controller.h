@@ -1,0 +1,39 @@
+// The two edge-blend pages: blend widths, shifts and corners, blend gamma and black-level
+// offsets, colour gain and offset, and the blend-zone marker the box draws while either page
+// shows.
+#pragma once
+
+#include <memory>
+
+#include "feature_controller.h"
+#include "picture_slider.h"
+
+class QCheckBox;
+
+namespace korvel2 {
+
+class EdgeBlend1Page;
+class EdgeBlend2Page;
+
+class BlendController : public FeatureController {
+  Q_OBJECT
+
+ public:
+  // `marker` is CBMarker, the window's hidden marker switch.
+  BlendController(WindowContext& context, EdgeBlend1Page& page1, EdgeBlend2Page& page2,
+                  QCheckBox& marker, QObject* parent);
+
+  void showChannel() override;
+  void pageShown(int page) override;
+
+  // The marker switch: stores it for the current channel and tells the box.
+  void CBMarkerClick();
+  void TabEdgeBlend1Show();
+  void TabEdgeBlend2Show();
+
+ private:
+  QCheckBox& m_marker;
+  std::unique_ptr<PictureSliderTable> m_sliders;
+};
+
+}  // namespace korvel2

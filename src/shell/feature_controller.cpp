@@ -1,0 +1,16 @@
+#include "feature_controller.h"
+
+namespace korvel2 {
+
+FeatureController::FeatureController(WindowContext& context, QObject* parent)
+    : QObject(parent), m_context(context) {}
+
+void FeatureController::initChannel(int) {}
+
+void FeatureController::showChannel() {}
+
+void FeatureController::pageShown(int) {}
+
+void FeatureController::disconnected() {}
+
+}  // namespace korvel2

@@ -1,0 +1,37 @@
+// A feature controller holds the connections and the handlers of one feature's controls (the
+// warp page, the edge-blend pages, the video wall, ...). The window creates one of each, in the
+// order its channel update shows them, and walks them for the steps every feature takes part
+// in; a feature overrides the steps it has a part in.
+#pragma once
+
+#include <QObject>
+
+#include "window_context.h"
+
+namespace korvel2 {
+
+class FeatureController : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit FeatureController(WindowContext& context, QObject* parent = nullptr);
+
+  // Its part of InitData: the feature's defaults for `channel` that live outside the channel's
+  // picture settings (the window resets those as a whole). Sends nothing.
+  virtual void initChannel(int channel);
+  // Its part of UpdataChannelData: shows the current channel's values in its controls. Setting
+  // a control runs that control's change handler, as a user change would.
+  virtual void showChannel();
+  // Its part of the page show handlers: what showing `page` (a PageIndex) does on the box.
+  virtual void pageShown(int page);
+  // Its part of the window's reset to the unconnected look (DisConnect).
+  virtual void disconnected();
+
+ protected:
+  WindowContext& context() const { return m_context; }
+
+ private:
+  WindowContext& m_context;
+};
+
+}  // namespace korvel2
