@@ -10,6 +10,7 @@
 #include "controllers/blend_controller.h"
 #include "controllers/register_controller.h"
 #include "controllers/uniformity_controller.h"
+#include "controllers/video_wall_controller.h"
 #include "controllers/warp_controller.h"
 #include "edge_blend1_page.h"
 #include "edge_blend2_page.h"
@@ -132,7 +133,7 @@ void TMainForm::createControllers() {
   addController<WarpController>(*m_warpAdjustPage);
   addController<BlendController>(*m_edgeBlend1Page, *m_edgeBlend2Page, *m_ui->CBMarker);
   addController<UniformityController>(*m_uniformityPage);
-  setUpVideoWallControls();
+  addController<VideoWallController>(*m_videoWallPage);
   m_registerController = addController<RegisterController>(*m_registerPage);
 }
 

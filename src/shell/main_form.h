@@ -12,10 +12,8 @@
 #include "link_services.h"
 #include "localisation.h"
 #include "page_index.h"
-#include "picture_slider.h"
 #include "window_context.h"
 
-class QAbstractSlider;
 class QMessageBox;
 class QTimer;
 
@@ -182,13 +180,6 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   // showing page `index` does on the box.
   void pageShown(int index);
   int visibleIndexOfCurrentPage() const;
-
-  // The video-wall page (main_form_video_wall.cpp).
-  void setUpVideoWallControls();
-  void TabVideoWallShow();
-  // A new zoom resets that direction's pan to 0 and allows pan steps 0..zoom only.
-  void resetPan(std::int32_t adjust::ChannelPicture::*pan, QAbstractSlider& panSlider, int zoom);
-  std::unique_ptr<PictureSliderTable> m_videoWallSliders;
 
   std::unique_ptr<Ui::TMainForm> m_ui;
   WarpAdjustPage* m_warpAdjustPage = nullptr;

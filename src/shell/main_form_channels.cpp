@@ -11,6 +11,7 @@
 #include "link/device_link.h"
 #include "main_form.h"
 #include "ui_main_form.h"
+#include "value_texts.h"
 #include "video_wall_page.h"
 #include "warp/warp_model.h"
 #include "warp_adjust_page.h"
@@ -153,16 +154,12 @@ void TMainForm::UpdataChannelData() {
   for (const auto& controller : m_controllers) {
     controller->showChannel();
   }
-  m_videoWallSliders->showChannel();
   showResolutions();
 }
 
 void TMainForm::pageShown(int index) {
   for (const auto& controller : m_controllers) {
     controller->pageShown(index);
-  }
-  if (index == kVideoWallPage) {
-    TabVideoWallShow();
   }
 }
 

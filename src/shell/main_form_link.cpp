@@ -13,6 +13,7 @@
 #include "link/device_link.h"
 #include "main_form.h"
 #include "ui_main_form.h"
+#include "value_texts.h"
 #include "video_wall_page.h"
 #include "warp/warp_model.h"
 #include "warp_adjust_page.h"

@@ -1,0 +1,35 @@
+// The video-wall page: horizontal and vertical zoom and pan, and the overlap of each edge.
+#pragma once
+
+#include <memory>
+
+#include "feature_controller.h"
+#include "picture_slider.h"
+
+class QAbstractSlider;
+
+namespace korvel2 {
+
+class VideoWallPage;
+
+class VideoWallController : public FeatureController {
+  Q_OBJECT
+
+ public:
+  VideoWallController(WindowContext& context, VideoWallPage& page, QObject* parent);
+
+  void showChannel() override;
+  void pageShown(int page) override;
+
+  // Showing the page: no pattern, no cursor, no blend-zone marker.
+  void TabVideoWallShow();
+
+ private:
+  // A new zoom resets that direction's pan to 0 and allows pan steps 0..zoom only.
+  void resetPan(std::int32_t adjust::ChannelPicture::*pan, QAbstractSlider& panSlider, int zoom);
+
+  VideoWallPage& m_page;
+  std::unique_ptr<PictureSliderTable> m_sliders;
+};
+
+}  // namespace korvel2
