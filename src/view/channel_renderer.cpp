@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "view/box_output.h"
 #include "view/table_lattice.h"
@@ -14,7 +15,7 @@ namespace korvel2::view {
 namespace {
 
 // The cursor: a 16 x 16 pixel square outline, 2 pixels wide, its top-left corner where the
-// program placed it (8 pixels up and left of the grid point, so it is centred on it).
+// program placed it (8 pixels up and left of an inner grid point, so centred on the point).
 constexpr unsigned kCursorSize = 16;
 constexpr unsigned kCursorLine = 2;
 constexpr int kMaxZoomStep = 14;
@@ -64,6 +65,7 @@ struct ChannelRenderer::State {
   std::vector<int> sourceRowBase;  // warp input y -> index of the source picture row
   LatticeRow latticeX{};
   LatticeRow latticeY{};
+  ToneModel tone;
 
   const Picture& sourcePicture(SourcePicture kind, int width, int height, int channel) {
     if (sourceKind != kind || sourceChannel != channel || source.width != width ||
@@ -127,7 +129,8 @@ void ChannelRenderer::render(const ChannelOutput& output, Picture& picture,
     return inBox && !inHole;
   };
 
-  ToneModel tone(output, state.columns, state.rows);
+  ToneModel& tone = state.tone;
+  tone.prepare(output, state.columns, state.rows);
   const auto sourceWidth = static_cast<unsigned>(width);
   const auto sourceHeight = static_cast<unsigned>(height);
   const int lastLatticeRow = (width - 1) / kLatticeSpacing + 1;

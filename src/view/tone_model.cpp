@@ -99,9 +99,9 @@ double blendWeight(double t, const BlendCurve& curve) {
   return std::pow(std::clamp(f, 0.0, 1.0), 1.0 / gamma);
 }
 
-ToneModel::ToneModel(const ChannelOutput& output, std::span<const int> columns,
-                     std::span<const int> rows)
-    : rows_(rows.begin(), rows.end()) {
+void ToneModel::prepare(const ChannelOutput& output, std::span<const int> columns,
+                        std::span<const int> rows) {
+  rows_.assign(rows.begin(), rows.end());
   const EdgeBlendZones& blend = output.edgeBlend;
   axisWeights(columns, output.width, zoneOf(blend, kLeft), zoneOf(blend, kRight), output.blendCurve,
               columnWeight_, columnInZone_);

@@ -42,11 +42,14 @@ struct ColourStep {
 };
 
 // Per frame: the blend weights and zones of the picture's sample columns and rows, the two
-// colour steps (inside and outside the blend zones) and the uniformity set-up.
+// colour steps (inside and outside the blend zones) and the uniformity set-up. Kept between
+// frames so that its arrays are reused.
 class ToneModel {
  public:
-  // `columns` and `rows` are the output pixel positions the picture samples.
-  ToneModel(const ChannelOutput& output, std::span<const int> columns, std::span<const int> rows);
+  // Sets the model up for a frame; `columns` and `rows` are the output pixel positions the
+  // picture samples.
+  void prepare(const ChannelOutput& output, std::span<const int> columns,
+               std::span<const int> rows);
 
   // True when every pixel keeps its source value: nothing to do.
   bool neutral() const { return neutral_; }
