@@ -4,13 +4,13 @@
 // them after loading the file: XTable then YTable, 125 rows of 78 signed 16-bit little-endian
 // words each (39,000 bytes). Exit 0 on success, 1 when the file is invalid or the tables cannot
 // be built (nothing is written then), 2 on a usage error.
-#include <charconv>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "channel_tables.h"
 #include "warp/file_io.h"
-#include "warp/warp_file.h"
 #include "warp/warp_model.h"
 
 namespace {
@@ -22,13 +22,6 @@ constexpr const char* kUsage =
     "usage: korvel2-tables FILE.twf CHANNEL OUT.bin\n"
     "  Writes the XTable and YTable of CHANNEL (0..3) of the warp settings file to OUT.bin:\n"
     "  2 x 125 rows x 78 signed 16-bit little-endian words (39000 bytes).\n";
-
-bool parseChannel(std::string_view text, int& channel) {
-  const char* end = text.data() + text.size();
-  const auto [next, error] = std::from_chars(text.data(), end, channel);
-  return error == std::errc() && next == end && channel >= 0 &&
-         channel < korvel2::warp::kChannelCount;
-}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "korvel2-tables: %s\n", message.c_str());
@@ -44,26 +37,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   int channel = 0;
-  if (argc != 4 || !parseChannel(argv[2], channel)) {
+  if (argc != 4 || !korvel2::tools::parseChannel(argv[2], channel)) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
 
-  warp::WarpResult<warp::WarpFileContents> contents = warp::readWarpFile(argv[1]);
-  if (!contents) {
-    return fail(contents.message());
-  }
-  // Laid out exactly as loading the file does for a channel the box reports.
-  warp::WarpModel model;
-  if (warp::WarpStatus status =
-          warp::applyWarpFile(model, contents.value(), 1u << channel, nullptr);
-      !status) {
-    return fail(status.message());
+  const auto model = korvel2::tools::buildChannelTables(argv[1], channel);
+  if (!model) {
+    return fail(model.message());
   }
 
   std::vector<std::uint8_t> tables;
   tables.reserve(2 * warp::kTableBytes);
-  for (const warp::WarpTableBytes table : {model.xTableBytes(), model.yTableBytes()}) {
+  for (const warp::WarpTableBytes table :
+       {model.value()->xTableBytes(), model.value()->yTableBytes()}) {
     for (const std::byte byte : table) {
       tables.push_back(static_cast<std::uint8_t>(byte));
     }

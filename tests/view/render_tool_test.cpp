@@ -1,0 +1,157 @@
+// The korvel2-render command-line tool, run as a user runs it; its PNG is read back and
+// compared with the renderer's picture of the tables korvel2-tables would export.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "view/channel_renderer.h"
+#include "warp/warp_file.h"
+#include "warp/warp_model.h"
+
+namespace korvel2::view {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class RenderTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("korvel2-render-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Runs the tool with the arguments (already shell-safe) and returns its exit code; its
+  // standard error is kept in stderr_.
+  int run(const std::string& arguments) {
+    const fs::path errors = folder_ / "stderr.txt";
+    const std::string command =
+        std::string(KORVEL2_RENDER_PATH) + " " + arguments + " 2>" + errors.string();
+    const int status = std::system(command.c_str());
+    stderr_ = readText(errors);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path folder_;
+  std::string stderr_;
+};
+
+// Channel 1 at 1280 x 720 with a keystone, channel 2 with a bent grid.
+warp::WarpModel editedModel() {
+  warp::WarpModel model;
+  for (int ch = 0; ch < warp::kChannelCount; ++ch) {
+    EXPECT_TRUE(model.SetOutputResolution(ch, ch == 1 ? 1280 : 1920, ch == 1 ? 720 : 1080).ok());
+  }
+  model.channel(1).WarpCornerOffset[3] = {-80, -40};
+  model.RenewGrid(1);
+  model.SetGridMode(2, 1);
+  model.channel(2).GridOffset[8][8] = {64, 0};
+  model.RenewGrid(2);
+  return model;
+}
+
+TEST_F(RenderTool, WritesTheRenderedOutputOfTheLoadedTables) {
+  const fs::path file = folder_ / "wall.twf";
+  ASSERT_TRUE(warp::saveWarpFile(editedModel(), file).ok());
+  const auto contents = warp::readWarpFile(file);
+  ASSERT_TRUE(contents.ok());
+
+  struct Case {
+    int channel;
+    std::string option;
+    SourcePicture source;
+    std::uint8_t pattern;
+  };
+  const Case cases[] = {
+      {1, "", SourcePicture::TestCard, 0},
+      {2, " --pattern grid", SourcePicture::Grid, 0},
+      {2, " --pattern=white", SourcePicture::TestCard, 0x77},
+  };
+  for (const Case& test : cases) {
+    const fs::path out = folder_ / ("ch" + std::to_string(test.channel) + ".png");
+    ASSERT_EQ(
+        run(file.string() + " " + std::to_string(test.channel) + " " + out.string() + test.option),
+        0)
+        << stderr_;
+
+    // What the renderer draws for the tables a load builds.
+    warp::WarpModel loaded;
+    ASSERT_TRUE(warp::applyWarpFile(loaded, contents.value(), 1u << test.channel, nullptr).ok());
+    const warp::ChannelWarp& channel = loaded.channel(test.channel);
+    ChannelOutput output =
+        defaultChannelOutput(test.channel, channel.OutputWidth, channel.OutputHeight);
+    output.tablesApplied = true;
+    output.xTable = loaded.XTable;
+    output.yTable = loaded.YTable;
+    output.patternCode = test.pattern;
+    const Picture expected = ChannelRenderer().render(output, {test.source, 1.0});
+
+    const QImage image(QString::fromStdString(out.string()));
+    ASSERT_FALSE(image.isNull()) << test.option;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(rgb.width(), expected.width);
+    ASSERT_EQ(rgb.height(), expected.height);
+    int differences = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+      const auto* line = reinterpret_cast<const Pixel*>(rgb.constScanLine(y));
+      differences += static_cast<int>(
+          std::mismatch(line, line + rgb.width(), expected.row(y)).first != line + rgb.width());
+    }
+    EXPECT_EQ(differences, 0) << "rows that differ, channel " << test.channel << test.option;
+  }
+}
+
+TEST_F(RenderTool, FailuresWriteNothing) {
+  warp::WarpModel saved;
+  ASSERT_TRUE(saved.SetOutputResolution(0, 1920, 1080).ok());
+  saved.SetGridMode(0, 6);
+  saved.channel(0).GridOffset[1][1] = {-120, 0};  // onto its left neighbour: no tables
+  const fs::path file = folder_ / "broken.twf";
+  ASSERT_TRUE(warp::saveWarpFile(saved, file).ok());
+  const fs::path notWarp = folder_ / "notes.twf";
+  std::ofstream(notWarp) << "not a warp file";
+
+  const fs::path out = folder_ / "out.png";
+  struct Case {
+    std::string arguments;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {file.string() + " 0 " + out.string(), 1},     // the build fails
+      {file.string() + " 1 " + out.string(), 1},     // a channel the file never laid out
+      {notWarp.string() + " 0 " + out.string(), 1},  // not a warp settings file
+      {(folder_ / "missing.twf").string() + " 0 " + out.string(), 1},
+      {file.string() + " 4 " + out.string(), 2},
+      {file.string() + " 0 " + out.string() + " --pattern red", 2},
+      {file.string() + " 0 " + out.string() + " --scale 2", 2},
+      {file.string() + " 0", 2},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(run(test.arguments), test.exitCode) << test.arguments;
+    EXPECT_FALSE(fs::exists(out)) << test.arguments;
+    EXPECT_FALSE(stderr_.empty()) << test.arguments;
+    if (test.exitCode == 1) {
+      EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvel2::view
