@@ -175,6 +175,11 @@ void TMainForm::EdgeBlendFuncEnable(bool visible) {
   m_ui->PCMain->setTabVisible(kEdgeBlend2Page, visible);
 }
 
+void TMainForm::showRegisterTool() {
+  m_ui->PCMain->setTabEnabled(kRegisterPage, true);
+  m_ui->PCMain->setTabVisible(kRegisterPage, true);
+}
+
 void TMainForm::clickCancelButton() {
   // The cancel button reacts only while it can take the focus, that is while the warp page
   // is showing.

@@ -91,6 +91,10 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   // Shows or hides the two edge-blend pages.
   void EdgeBlendFuncEnable(bool visible);
 
+  // Shows and enables the register tool's page, which the window otherwise keeps out of reach
+  // (for a service engineer: --register-tool). Changes nothing else.
+  void showRegisterTool();
+
   // Writes the current language's texts and font face into every localised control.
   void ApplyLanguage();
 

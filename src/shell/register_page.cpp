@@ -28,6 +28,32 @@ QTableWidgetItem* makeCell(const QString& text, bool heading, const QPalette& pa
 
 }  // namespace
 
+std::optional<int> hexCellNumber(const QString& text) {
+  if (text.isEmpty()) {
+    return std::nullopt;
+  }
+  std::int64_t value = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    int digit = -1;
+    if (u >= u'0' && u <= u'9') {
+      digit = u - u'0';
+    } else if (u >= u'a' && u <= u'f') {
+      digit = u - u'a' + 10;
+    } else if (u >= u'A' && u <= u'F') {
+      digit = u - u'A' + 10;
+    }
+    if (digit < 0) {
+      return std::nullopt;
+    }
+    value = value * 16 + digit;
+    if (value > 0x7FFFFFFF) {
+      return std::nullopt;
+    }
+  }
+  return static_cast<int>(value);
+}
+
 RegisterPage::RegisterPage(QWidget* parent) : QWidget(parent) {
   ui.setupUi(this);
 }
@@ -64,15 +90,26 @@ void RegisterPage::showRegisterValue(std::uint8_t address, std::uint8_t value) {
   ui.RegGrid->item(row, column)->setText(twoHexDigits(value));
 }
 
-std::uint8_t RegisterPage::bank() const {
-  const QString text = ui.RegGrid->item(1, 1)->text();
-  bool converted = false;
-  const int value = text.toInt(&converted, 16);
-  // Signs and blanks are no hexadecimal digits, though toInt would take them.
-  if (!converted || text.isEmpty() || !text.front().isLetterOrNumber()) {
+QString RegisterPage::cellText(int column, int row) const {
+  const QTableWidgetItem* cell = ui.RegGrid->item(row, column);
+  return cell != nullptr ? cell->text() : QString();
+}
+
+void RegisterPage::setCellText(int column, int row, const QString& text) {
+  ui.RegGrid->item(row, column)->setText(text);
+}
+
+int RegisterPage::cellValue(int column, int row) const {
+  const QString text = cellText(column, row);
+  const std::optional<int> value = hexCellNumber(text);
+  if (!value) {
     throw std::invalid_argument("'0x" + text.toStdString() + "' is not a valid integer value");
   }
-  return static_cast<std::uint8_t>(value & 0xFF);
+  return *value;
+}
+
+std::uint8_t RegisterPage::bank() const {
+  return static_cast<std::uint8_t>(cellValue(1, 1) & 0xFF);
 }
 
 std::uint8_t RegisterPage::selectedRegister() const {

@@ -2,10 +2,16 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 #include "ui_register_page.h"
 
 namespace korvel2 {
+
+// A register cell's text read as the hexadecimal number "0x" + text: hexadecimal digits only
+// (no sign, no blanks), at most what a signed 32-bit number holds. Empty when it does not
+// convert.
+std::optional<int> hexCellNumber(const QString& text);
 
 // The engineering page for the box's chip registers: a 17 x 17 grid whose first row and first
 // column are fixed heading cells, so cell (column c, row r) shows register (r - 1) * 16 + (c - 1)
@@ -24,6 +30,13 @@ class RegisterPage : public QWidget {
   void clearRegisterValues();
   // Shows `value` in the cell of register `address` as two upper-case hexadecimal digits.
   void showRegisterValue(std::uint8_t address, std::uint8_t value);
+
+  // The text of the register cell in grid column `column` and row `row` (1..16 each).
+  QString cellText(int column, int row) const;
+  void setCellText(int column, int row, const QString& text);
+  // Its hexadecimal value; a text that is not one throws std::invalid_argument, the
+  // conversion error every number the tool reads from its grid can raise.
+  int cellValue(int column, int row) const;
 
   // The bank the tool reads: the value in the cell of register 0x00, the chip's bank-select
   // register. A cell that does not hold a hexadecimal number throws std::invalid_argument.
