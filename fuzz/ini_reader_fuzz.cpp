@@ -24,9 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& folder() {
-  static const fs::path path = [] {
-    // Memory-backed when the machine has it: every save flushes the file to the disk.
+// A fresh folder for one input, removed afterwards. Memory-backed when the machine has it:
+// every save flushes the file to the disk.
+class InputFolder {
+ public:
+  InputFolder() {
     std::error_code error;
     const fs::path base =
         fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -34,14 +36,21 @@ const fs::path& folder() {
     if (::mkdtemp(pattern.data()) == nullptr) {
       std::abort();
     }
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(folder(), ignored);
-    });
-    return fs::path(pattern);
-  }();
-  return path;
-}
+    path_ = pattern;
+  }
+  ~InputFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  InputFolder(const InputFolder&) = delete;
+  InputFolder& operator=(const InputFolder&) = delete;
+
+  fs::path operator/(const char* name) const { return path_ / name; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 void writeFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -67,13 +76,14 @@ std::size_t characters(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvel2;
   fuzz::FuzzInput input(data, size);
+  const InputFolder folder;
   const std::size_t languagesLength = input.byte() | (std::size_t{input.byte()} << 8);
-  writeFile(folder() / "Languages.ini", input.take(languagesLength));
+  writeFile(folder / "Languages.ini", input.take(languagesLength));
   const std::uint8_t choice = input.byte();
-  writeFile(folder() / "System.ini", input.rest());
-  const std::string systemBefore = readFile(folder() / "System.ini");
+  writeFile(folder / "System.ini", input.rest());
+  const std::string systemBefore = readFile(folder / "System.ini");
 
-  Localisation localisation(folder());
+  Localisation localisation(folder.path());
   localisation.setProblemLog([](std::string_view) {});
   localisation.ReadLanguageNames();
   const auto& names = localisation.LanguageNames();
@@ -93,12 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   localisation.setCurrentLanguage(chosen);
   localisation.SaveLanguageSetting();
 
-  Localisation restarted(folder());
+  Localisation restarted(folder.path());
   restarted.setProblemLog([](std::string_view) {});
   restarted.ReadLanguageNames();
   const int readBack = restarted.ReadLanguageSetting();
   // The choice is stored, or the file could not be read and is exactly as it was.
   FUZZ_CHECK(readBack == chosen ||
-             (readBack == 0 && readFile(folder() / "System.ini") == systemBefore));
+             (readBack == 0 && readFile(folder / "System.ini") == systemBefore));
   return 0;
 }
