@@ -1,12 +1,18 @@
 #include "localisation.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <iostream>
+#include <map>
 #include <optional>
-#include <sstream>
+#include <utility>
 
 #include "default_texts.h"
+#include "files/atomic_write.h"
+#include "files/bounded_read.h"
+#include "files/ini_text.h"
+#include "files/text_encoding.h"
 
 // SimpleIni keeps the UTF-8 bytes as they are (no conversion layer) and brings its
 // implementation into this one translation unit.
@@ -53,55 +59,54 @@ std::size_t utf16Length(std::string_view text) {
 class IniDocument : public CSimpleIniA {
  public:
   IniDocument() : CSimpleIniA(/*a_bIsUtf8=*/true) { SetSpaces(false); }
+  explicit IniDocument(std::string_view text) : IniDocument() {
+    LoadData(text.data(), text.size());
+  }
 };
 
-// Loads `path` into `ini`. False when the file is missing or cannot be read; a malformed file
-// still loads whatever sections and keys SimpleIni recognises in it.
-bool loadIni(CSimpleIniA& ini, const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return false;
-  }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) {
-    return false;
-  }
-  return ini.LoadData(content.str()) >= 0;
-}
+// A settings file as found on disk.
+struct SettingsFile {
+  enum class State { Read, Missing, Unreadable };
+  State state = State::Missing;
+  std::string text;  // UTF-8, without a byte-order mark
+  files::TextEncoding encoding = files::TextEncoding::Utf8;
+  std::string problem;  // why an existing file could not be read
 
-bool saveIni(const CSimpleIniA& ini, const std::filesystem::path& path) {
-  std::string content;
-  if (ini.Save(content) < 0) {
-    return false;
-  }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(content.data(), static_cast<std::streamsize>(content.size()));
-  return static_cast<bool>(file.flush());
-}
+  bool read() const { return state == State::Read; }
+};
 
-// Sets one value in an INI file, keeping everything else the file holds. A file that exists
-// but cannot be read is left alone rather than replaced by a file holding only this value.
-void writeValue(const std::filesystem::path& path, const char* section, const char* key,
-                const std::string& value) {
-  IniDocument ini;
-  std::error_code error;
-  if (std::filesystem::exists(path, error) && !loadIni(ini, path)) {
-    return;
+SettingsFile readSettingsFile(const std::filesystem::path& path) {
+  SettingsFile file;
+  files::ReadResult bytes = files::readRegularFile(path, Localisation::kMaxFileSize);
+  if (bytes.status == files::ReadResult::Status::Missing) {
+    return file;
   }
-  ini.SetValue(section, key, value.c_str());
-  saveIni(ini, path);
+  file.state = SettingsFile::State::Unreadable;
+  if (!bytes.ok()) {
+    file.problem = std::move(bytes.problem);
+    return file;
+  }
+  std::optional<files::DecodedText> decoded = files::decodeText(bytes.bytes);
+  if (!decoded) {
+    file.problem = "\"" + path.string() + "\" is not valid UTF-16 text";
+    return file;
+  }
+  // A NUL byte means UTF-16 without a byte-order mark or no text at all; its keys cannot be
+  // told apart reliably.
+  if (decoded->utf8.find('\0') != std::string::npos) {
+    file.problem = "\"" + path.string() + "\" is not a text file in a known encoding";
+    return file;
+  }
+  file.state = SettingsFile::State::Read;
+  file.text = std::move(decoded->utf8);
+  file.encoding = decoded->encoding;
+  return file;
 }
 
 // Reads an integer the way the Windows profile functions do: leading blanks and an optional
 // sign, then decimal digits; a value without digits reads as 0, a missing key as `fallback`.
 // A number that does not fit reads as -1, which no caller accepts.
-long readInteger(const std::filesystem::path& path, const char* section, const char* key,
-                 long fallback) {
-  IniDocument ini;
-  if (!loadIni(ini, path)) {
-    return fallback;
-  }
+long readInteger(const CSimpleIniA& ini, const char* section, const char* key, long fallback) {
   const char* stored = ini.GetValue(section, key, nullptr);
   if (stored == nullptr) {
     return fallback;
@@ -121,6 +126,77 @@ long readInteger(const std::filesystem::path& path, const char* section, const c
   return result == std::errc() ? value : 0;
 }
 
+std::string lowerAscii(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return lower;
+}
+
+// What an INI text means to the reader: its sections in order and every value, names matched
+// regardless of case.
+struct IniMeaning {
+  std::vector<std::string> sections;
+  std::map<std::pair<std::string, std::string>, std::string> values;
+
+  friend bool operator==(const IniMeaning&, const IniMeaning&) = default;
+};
+
+IniMeaning meaningOf(std::string_view text) {
+  const IniDocument ini(text);
+  IniMeaning meaning;
+  CSimpleIniA::TNamesDepend sections;
+  ini.GetAllSections(sections);
+  sections.sort(CSimpleIniA::Entry::LoadOrder());
+  for (const auto& section : sections) {
+    meaning.sections.push_back(lowerAscii(section.pItem));
+    CSimpleIniA::TNamesDepend keys;
+    ini.GetAllKeys(section.pItem, keys);
+    for (const auto& key : keys) {
+      meaning.values[{meaning.sections.back(), lowerAscii(key.pItem)}] =
+          ini.GetValue(section.pItem, key.pItem, "");
+    }
+  }
+  return meaning;
+}
+
+// `text` with one value set, every other byte kept. Should the careful edit ever read back as
+// anything but exactly that one change, the text is written out anew by the INI writer instead,
+// which keeps the settings but not the layout.
+std::string withValue(const std::string& text, const char* section, const char* key,
+                      const std::string& value) {
+  std::string edited = files::withIniValue(text, section, key, value);
+  IniMeaning expected = meaningOf(text);
+  const std::string sectionName = lowerAscii(section);
+  if (std::find(expected.sections.begin(), expected.sections.end(), sectionName) ==
+      expected.sections.end()) {
+    expected.sections.push_back(sectionName);
+  }
+  expected.values[{sectionName, lowerAscii(key)}] = value;
+  if (meaningOf(edited) == expected) {
+    return edited;
+  }
+  IniDocument ini(text);
+  ini.SetValue(section, key, value.c_str());
+  edited.clear();
+  ini.Save(edited);
+  return edited;
+}
+
+// Writes `file` (as read from `path`, or missing) back with one value set, in its own encoding.
+void storeValue(const std::filesystem::path& path, const SettingsFile& file, const char* section,
+                const char* key, const std::string& value, const Localisation::ProblemLog& log) {
+  const std::string text = withValue(file.text, section, key, value);
+  if (const files::WriteResult written =
+          files::replaceFileAtomically(path, files::encodeText(text, file.encoding));
+      !written.ok()) {
+    log(written.problem);
+  }
+}
+
 }  // namespace
 
 std::string cutToCharacters(std::string_view text, std::size_t maxCharacters) {
@@ -138,7 +214,8 @@ std::string cutToCharacters(std::string_view text, std::size_t maxCharacters) {
 
 Localisation::Localisation(const std::filesystem::path& programFolder)
     : m_languageFilePath(programFolder / "Languages.ini"),
-      m_systemFilePath(programFolder / "System.ini") {
+      m_systemFilePath(programFolder / "System.ini"),
+      m_problemLog([](std::string_view line) { std::cerr << "korvel2: " << line << '\n'; }) {
   BuildDefaultTextList();
 }
 
@@ -154,7 +231,12 @@ void Localisation::WriteDefaultLanguageFile() const {
                  std::string(defaultText(number)).c_str());
   }
   ini.SetValue(kDefaultLanguage, textKey(0).c_str(), std::string(defaultText(1)).c_str());
-  saveIni(ini, m_languageFilePath);
+  std::string content;
+  ini.Save(content);
+  if (const files::WriteResult written = files::replaceFileAtomically(m_languageFilePath, content);
+      !written.ok()) {
+    m_problemLog(written.problem);
+  }
 }
 
 void Localisation::BuildDefaultTextList() {
@@ -166,8 +248,9 @@ void Localisation::BuildDefaultTextList() {
 
 void Localisation::ReadLanguageNames() {
   std::vector<std::string> names;
-  IniDocument ini;
-  if (loadIni(ini, m_languageFilePath)) {
+  const SettingsFile file = readSettingsFile(m_languageFilePath);
+  if (file.read()) {
+    const IniDocument ini(file.text);
     CSimpleIniA::TNamesDepend sections;
     ini.GetAllSections(sections);
     sections.sort(CSimpleIniA::Entry::LoadOrder());
@@ -183,6 +266,8 @@ void Localisation::ReadLanguageNames() {
       }
       names.emplace_back(name);
     }
+  } else if (!file.problem.empty()) {
+    m_problemLog(file.problem + "; the built-in English texts are used");
   }
   if (names.empty()) {
     names.emplace_back(kDefaultLanguage);
@@ -191,9 +276,17 @@ void Localisation::ReadLanguageNames() {
 }
 
 int Localisation::ReadLanguageSetting() {
-  const long stored = readInteger(m_systemFilePath, kSystemSection, kLanguageKey, kMissingSetting);
+  const SettingsFile file = readSettingsFile(m_systemFilePath);
+  if (file.state == SettingsFile::State::Unreadable) {
+    // The user's choice may be in there: use the first language, keep the file as it is.
+    m_problemLog(file.problem + "; the first language is used and the file is left as it is");
+    return 0;
+  }
+  const long stored = file.read() ? readInteger(IniDocument(file.text), kSystemSection,
+                                                kLanguageKey, kMissingSetting)
+                                  : kMissingSetting;
   if (stored == kMissingSetting) {
-    writeValue(m_systemFilePath, kSystemSection, kLanguageKey, "0");
+    storeValue(m_systemFilePath, file, kSystemSection, kLanguageKey, "0", m_problemLog);
     return 0;
   }
   if (stored >= 0 && static_cast<std::size_t>(stored) < m_languageNames.size()) {
@@ -208,10 +301,11 @@ void Localisation::LoadLanguage(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= m_languageNames.size()) {
     return;
   }
-  IniDocument ini;
-  if (!loadIni(ini, m_languageFilePath)) {
+  const SettingsFile file = readSettingsFile(m_languageFilePath);
+  if (!file.read()) {
     return;
   }
+  const IniDocument ini(file.text);
   const char* section = m_languageNames[static_cast<std::size_t>(index)].c_str();
   for (int number = 1; number <= kTextCount; ++number) {
     if (const char* text = ini.GetValue(section, textKey(number).c_str(), nullptr)) {
@@ -224,7 +318,13 @@ void Localisation::LoadLanguage(int index) {
 }
 
 void Localisation::SaveLanguageSetting() const {
-  writeValue(m_systemFilePath, kSystemSection, kLanguageKey, std::to_string(m_currentLanguage));
+  const SettingsFile file = readSettingsFile(m_systemFilePath);
+  if (file.state == SettingsFile::State::Unreadable) {
+    m_problemLog(file.problem + "; the language choice is not saved");
+    return;
+  }
+  storeValue(m_systemFilePath, file, kSystemSection, kLanguageKey,
+             std::to_string(m_currentLanguage), m_problemLog);
 }
 
 const std::string& Localisation::LocalisedText(int number) const {

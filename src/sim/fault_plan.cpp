@@ -7,6 +7,11 @@ void FaultPlan::dropReplyTo(std::size_t reportNumber) {
   dropped_.insert(reportNumber);
 }
 
+void FaultPlan::delayReplyTo(std::size_t reportNumber, link::Clock::Duration lateness) {
+  std::lock_guard lock(mutex_);
+  delayed_[reportNumber] = lateness;
+}
+
 void FaultPlan::stopAnswering(bool silent) {
   std::lock_guard lock(mutex_);
   silent_ = silent;
@@ -21,6 +26,9 @@ FaultPlan::Decision FaultPlan::decideReply(std::size_t reportNumber) const {
   std::lock_guard lock(mutex_);
   if (silent_ || dropped_.contains(reportNumber)) {
     return {false, {}};
+  }
+  if (const auto delayed = delayed_.find(reportNumber); delayed != delayed_.end()) {
+    return {true, delayed->second};
   }
   return {true, lateness_};
 }

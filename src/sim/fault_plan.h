@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -15,6 +16,9 @@ class FaultPlan {
   // Drops the reply to the `reportNumber`-th report the box receives (counted from 1 since the
   // box was made; see VirtualBox::reportsReceived()).
   void dropReplyTo(std::size_t reportNumber);
+  // Sends the reply to the `reportNumber`-th report `lateness` of clock time after the report
+  // arrived, whatever answerLate says for the others.
+  void delayReplyTo(std::size_t reportNumber, link::Clock::Duration lateness);
   // While set, the box still acts on reports but sends nothing.
   void stopAnswering(bool silent = true);
   // Every reply becomes readable this much clock time after its report arrived (0: at once).
@@ -31,6 +35,7 @@ class FaultPlan {
  private:
   mutable std::mutex mutex_;
   std::set<std::size_t> dropped_;
+  std::map<std::size_t, link::Clock::Duration> delayed_;
   bool silent_ = false;
   link::Clock::Duration lateness_{0};
 };

@@ -1,6 +1,6 @@
-// Whole-file reading and writing for the warp layer. Writing replaces the target atomically:
-// the content goes to a temporary file in the same folder, which is flushed and then renamed
-// over the target, so a failed write never destroys the file that was there.
+// Whole-file reading and writing for the warp layer, on the program's shared file helpers
+// (files/): only a regular file no longer than asked is read, and writing replaces the target
+// atomically, so a failed write never destroys the file that was there.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,8 @@
 
 namespace korvel2::warp {
 
-// The file's bytes; fails when it cannot be read or is longer than maxSize (so that a large
-// file picked by mistake is not read into memory).
+// The file's bytes; fails when it is not a regular file, cannot be read or is longer than
+// maxSize (so that a large file picked by mistake is not read into memory).
 WarpResult<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path,
                                                     std::size_t maxSize);
 

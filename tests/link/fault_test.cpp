@@ -142,10 +142,26 @@ TEST_F(FaultTest, RandomReportsNeverUpsetTheDispatcher) {
     h.link.deliverReport(report);
     ASSERT_EQ(link::getU32(h.link.InputReport(), 5), 0u);
     ASSERT_GE(h.link.ChunkIndex(), 0);
-    ASSERT_LE(h.link.ChunkIndex(), 127);
   }
   for (const auto& pairs : h.window.registerReplies) {
     ASSERT_LE(pairs.size(), link::kMaxRegisterPairs);
+  }
+  // Stray acknowledgements may push ChunkIndex past the end of a table; what matters is that no
+  // chunk beyond a table's end is ever sent.
+  for (const sim::ReceivedReport& report : h.sent()) {
+    const std::uint8_t chunk = report.bytes[link::offset::kChannel];
+    switch (report.commandWord()) {
+      case 0x1001:
+      case 0x1002:
+        ASSERT_LT(chunk, link::kWarpTableRows);
+        break;
+      case 0x1004:
+      case 0x1005:
+        ASSERT_LT(chunk, link::kUniformityChunks);
+        break;
+      default:
+        break;
+    }
   }
 }
 

@@ -214,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Warp Adjust",
                                    "Show Cursor",
                                    "Segoe UI",
-                                   "[SYSTEM]\nUI=0"},
+                                   // The user's own lines stay; the setting is added.
+                                   "garbage\n[SYSTEM]\nUI=0"},
                       FallbackCase{"KeysBeforeAnySection",
                                    "Str1=Lost\n[Real]\nStr4=Zeiger\n",
                                    "",

@@ -1,0 +1,193 @@
+// Every report of a warp-table transfer and of a Save to Box, each in turn losing its reply,
+// answered after its time-out, or cut off by an unplugged cable: the link always ends the
+// exchange, and the next exchange of the same kind goes through whole.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "link_harness.h"
+
+namespace korvel2::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Exchange { WarpTables, SaveToBox };
+enum class Fault { DroppedReply, LateReply, Unplugged };
+
+struct SweepCase {
+  Exchange exchange;
+  int report;  // 1 = the exchange's first report
+  Fault fault;
+};
+
+std::string caseName(const ::testing::TestParamInfo<SweepCase>& info) {
+  const SweepCase& c = info.param;
+  const char* exchange = c.exchange == Exchange::WarpTables ? "WarpTables" : "SaveToBox";
+  const char* fault = c.fault == Fault::DroppedReply ? "Dropped"
+                      : c.fault == Fault::LateReply  ? "Late"
+                                                     : "Unplugged";
+  return std::string(exchange) + "Report" + std::to_string(c.report) + fault;
+}
+
+// 42 X chunks, 42 Y chunks and the apply command; 6 gain chunks, 6 offset chunks, the save
+// into the slot and the "WPM" command.
+constexpr int kWarpTableReports = 85;
+constexpr int kSaveToBoxReports = 14;
+constexpr int kSlot = 6;
+// Longer than any exchange's time-out (the save into a slot has the longest).
+constexpr auto kPastEveryTimeout = link::DeviceLink::kSaveSlotTimeout;
+// A late reply arrives this long after its report: well after the time-out has ended the
+// exchange.
+constexpr auto kLateness = 2 * kPastEveryTimeout;
+
+std::vector<SweepCase> everyCase() {
+  std::vector<SweepCase> cases;
+  for (const Fault fault : {Fault::DroppedReply, Fault::LateReply, Fault::Unplugged}) {
+    for (int report = 1; report <= kWarpTableReports; ++report) {
+      cases.push_back({Exchange::WarpTables, report, fault});
+    }
+    for (int report = 1; report <= kSaveToBoxReports; ++report) {
+      cases.push_back({Exchange::SaveToBox, report, fault});
+    }
+  }
+  return cases;
+}
+
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {
+ protected:
+  void SetUp() override {
+    // Tables whose every entry differs, so a chunk sent from the wrong rows shows.
+    for (std::size_t i = 0; i < h.xTable.size(); ++i) {
+      h.xTable[i] = static_cast<std::int16_t>(i);
+      h.yTable[i] = static_cast<std::int16_t>(-static_cast<int>(i));
+    }
+    for (std::size_t ch = 0; ch < 4; ++ch) {
+      for (std::size_t i = 0; i < link::kUniformityEntries; ++i) {
+        h.gainTables[ch][i] = static_cast<std::int32_t>(1000 * ch + i);
+        h.biasTables[ch][i] = -static_cast<std::int32_t>(1000 * ch + i);
+      }
+    }
+    h.uniEnable = {1, 0, 1, 0};
+    h.connect();
+    h.link.setCurrentChannel(1);
+  }
+
+  void startExchange() {
+    if (GetParam().exchange == Exchange::WarpTables) {
+      h.link.SendTable();
+    } else {
+      h.link.StartSaveToBox(kSlot);
+    }
+  }
+
+  // Dispatches every reply the box has made so far, late ones included once they are due: a
+  // version request is answered after them, and its log line is awaited.
+  void dispatchEverythingDue(link::Clock::Duration lateness) {
+    const std::size_t versions = versionLines();
+    h.box.faults().answerLate(lateness);
+    h.link.GetVersion();
+    h.clock.advance(lateness);
+    ASSERT_TRUE(h.pumpUntil([&] { return versionLines() > versions; }));
+    h.box.faults().answerLate(0s);
+  }
+
+  std::size_t versionLines() const {
+    std::size_t count = 0;
+    for (const std::string& line : h.window.log) {
+      count += line.rfind("Ver :", 0) == 0 ? 1 : 0;
+    }
+    return count;
+  }
+
+  void reconnect() {
+    ASSERT_TRUE(h.pumpUntil([&] { return !h.link.Connected(); }));
+    h.box.plug();
+    ASSERT_TRUE(h.pumpUntil([&] { return h.window.linkButtonEnabled; }));
+    const std::size_t setups = h.window.setupReports.size();
+    h.link.LinkBtnClick();
+    ASSERT_TRUE(h.pumpUntil([&] { return h.window.setupReports.size() > setups; }));
+    h.link.setCurrentChannel(1);
+  }
+
+  // The exchange of the case's kind, run again from its start, reaches the box whole.
+  void expectTheNextExchangeGoesThrough() {
+    ASSERT_FALSE(h.link.TransferBusy());
+    const std::size_t start = h.box.reportsReceived();
+    startExchange();
+    if (GetParam().exchange == Exchange::WarpTables) {
+      ASSERT_TRUE(h.pumpUntil([&] { return !h.link.TransferBusy(); }));
+      EXPECT_EQ(h.window.log.back(), "Write Done!");
+      EXPECT_EQ(h.box.reportsReceived(), start + kWarpTableReports);
+      h.box.inspect([&](const sim::BoxProtocol& box) {
+        ASSERT_TRUE(box.channel(1).appliedX.has_value());
+        EXPECT_EQ(*box.channel(1).appliedX, h.xTable);
+        EXPECT_EQ(*box.channel(1).appliedY, h.yTable);
+      });
+    } else {
+      ASSERT_TRUE(
+          h.pumpUntil([&] { return h.box.reportsReceived() == start + kSaveToBoxReports; }));
+      dispatchEverythingDue(0s);  // the reply to "WPM"
+      EXPECT_FALSE(h.link.TransferBusy());
+      h.box.inspect([&](const sim::BoxProtocol& box) {
+        const sim::MapSlot& slot = box.slot(kSlot);
+        ASSERT_TRUE(slot.saved);
+        EXPECT_EQ(slot.channel, 1);
+        EXPECT_EQ(slot.gain, h.gainTables[1]);
+        EXPECT_EQ(slot.bias, h.biasTables[1]);
+        EXPECT_EQ(slot.uniformityEnable, 0);
+      });
+    }
+    const std::size_t timeouts = h.window.timeouts.size();
+    h.clock.advance(kPastEveryTimeout);
+    h.link.checkExchangeTimeouts();
+    EXPECT_EQ(h.window.timeouts.size(), timeouts) << "every reply of the exchange came";
+  }
+
+  LinkHarness h;
+};
+
+TEST_P(FaultSweep, TheLinkRecoversAndTheNextExchangeWorks) {
+  const SweepCase& c = GetParam();
+  const std::size_t faulty = h.box.reportsReceived() + static_cast<std::size_t>(c.report);
+  if (c.fault == Fault::LateReply) {
+    h.box.faults().delayReplyTo(faulty, kLateness);
+  } else {
+    h.box.faults().dropReplyTo(faulty);  // an unplug then comes while the report is unanswered
+  }
+
+  startExchange();
+  ASSERT_TRUE(h.pumpUntil([&] { return h.box.reportsReceived() >= faulty; }));
+  ASSERT_EQ(h.box.reportsReceived(), faulty) << "the exchange waits for the missing reply";
+
+  if (c.fault == Fault::Unplugged) {
+    h.box.unplug();
+    ASSERT_TRUE(h.pumpUntil([&] { return !h.link.Connected(); }));
+  }
+  h.clock.advance(kPastEveryTimeout);
+  h.link.checkExchangeTimeouts();
+  EXPECT_FALSE(h.link.TransferBusy());
+  ASSERT_EQ(h.window.timeouts.size(), 1u);
+  EXPECT_EQ(h.window.log.back(), "Timeout: " + h.window.timeouts[0]);
+
+  if (c.fault == Fault::LateReply) {
+    // The reply comes after all; the exchange it belonged to is over and it changes nothing.
+    const int chunkIndex = h.link.ChunkIndex();
+    dispatchEverythingDue(kLateness);
+    EXPECT_EQ(h.box.reportsReceived(), faulty + 1) << "only the version request was sent";
+    EXPECT_EQ(h.link.ChunkIndex(), chunkIndex);
+    EXPECT_FALSE(h.link.TransferBusy());
+  }
+  if (c.fault == Fault::Unplugged) {
+    reconnect();
+  }
+
+  expectTheNextExchangeGoesThrough();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryReport, FaultSweep, ::testing::ValuesIn(everyCase()), caseName);
+
+}  // namespace
+}  // namespace korvel2::test
