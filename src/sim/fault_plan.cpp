@@ -17,12 +17,18 @@ void FaultPlan::answerLate(link::Clock::Duration lateness) {
   lateness_ = lateness;
 }
 
+void FaultPlan::answerLateTo(std::size_t reportNumber, link::Clock::Duration lateness) {
+  std::lock_guard lock(mutex_);
+  latenessOf_[reportNumber] = lateness;
+}
+
 FaultPlan::Decision FaultPlan::decideReply(std::size_t reportNumber) const {
   std::lock_guard lock(mutex_);
   if (silent_ || dropped_.contains(reportNumber)) {
     return {false, {}};
   }
-  return {true, lateness_};
+  const auto own = latenessOf_.find(reportNumber);
+  return {true, own != latenessOf_.end() ? own->second : lateness_};
 }
 
 bool FaultPlan::answering() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -19,6 +20,9 @@ class FaultPlan {
   void stopAnswering(bool silent = true);
   // Every reply becomes readable this much clock time after its report arrived (0: at once).
   void answerLate(link::Clock::Duration lateness);
+  // The reply to the `reportNumber`-th report only (counted as for dropReplyTo) becomes
+  // readable this much clock time after it arrived; it overrides answerLate for that reply.
+  void answerLateTo(std::size_t reportNumber, link::Clock::Duration lateness);
 
   struct Decision {
     bool send = true;
@@ -33,6 +37,7 @@ class FaultPlan {
   std::set<std::size_t> dropped_;
   bool silent_ = false;
   link::Clock::Duration lateness_{0};
+  std::map<std::size_t, link::Clock::Duration> latenessOf_;  // by report number
 };
 
 }  // namespace korvel2::sim
