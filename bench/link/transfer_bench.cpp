@@ -1,16 +1,19 @@
 // A full warp-table transfer (85 acknowledged exchanges) against the virtual box through the real
 // reader thread and hand-over, next to a bare two-thread ping-pong through the same hand-over.
-// Both report time per exchange; the transfer should cost at most twice the ping-pong. The two
-// run interleaved in repetitions by default, so load from elsewhere falls on both alike; compare
-// the medians.
+// Both report time per exchange; the transfer should cost at most twice the ping-pong. The same
+// transfer with the protocol trace writing to a file shows what the trace costs when it is on.
+// The three run interleaved in repetitions by default, so load from elsewhere falls on all
+// alike; compare the medians.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "link/clock.h"
 #include "link/device_link.h"
+#include "link/report_trace.h"
 #include "link/ui_task_queue.h"
 #include "sim/virtual_box.h"
 
@@ -45,15 +48,16 @@ void perExchange(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_WarpTableTransfer(benchmark::State& state) {
-  link::VirtualClock clock;
+void transferWarpTables(benchmark::State& state, link::VirtualClock& clock,
+                        std::vector<link::ReportObserver*> observers) {
   sim::VirtualBox box(clock);
   QuietWindow window;
   link::WarpTable x{};
   link::WarpTable y{};
   link::PerChannelUniformity gain{};
   link::PerChannelUniformity bias{};
-  link::DeviceLink deviceLink(box, clock, window, {x, y, gain, bias, [](int) { return 0; }});
+  link::DeviceLink deviceLink(box, clock, window, {x, y, gain, bias, [](int) { return 0; }},
+                              std::move(observers));
   link::UiTaskQueue& queue = deviceLink.uiQueue();
   queue.drain();
   deviceLink.LinkBtnClick();
@@ -71,7 +75,24 @@ void BM_WarpTableTransfer(benchmark::State& state) {
   }
   perExchange(state);
 }
+
+void BM_WarpTableTransfer(benchmark::State& state) {
+  link::VirtualClock clock;
+  transferWarpTables(state, clock, {});
+}
 BENCHMARK(BM_WarpTableTransfer)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_WarpTableTransferTraced(benchmark::State& state) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "korvel2_link_bench.trace";
+  {
+    link::VirtualClock clock;
+    link::ReportTraceFile trace(path, clock);
+    transferWarpTables(state, clock, {&trace});
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_WarpTableTransferTraced)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_HandOverPingPong(benchmark::State& state) {
   link::UiTaskQueue queue;

@@ -3,16 +3,18 @@
 namespace korvel2::link {
 
 BoxInformation parseInformationReply(const Report& reply) {
+  using namespace field::information_reply;
   BoxInformation information;
-  information.edgeBlendCapable = reply[offset::kChannel] != 0;
-  information.boxType = getU16(reply, offset::kParam2);
-  information.output = readResolutions(reply, offset::kPayload);
-  information.input = readResolutions(reply, offset::kInputResolutions);
+  information.edgeBlendCapable = reply[kEdgeBlendCapable] != 0;
+  information.boxType = getU16(reply, kBoxType);
+  information.output = readResolutions(reply, kOutputResolutions);
+  information.input = readResolutions(reply, kInputResolutions);
   return information;
 }
 
 unsigned parseVersionReply(const Report& reply) {
-  return reply[offset::kChannel] * 65536U + reply[offset::kParam1] * 256U + reply[offset::kParam2];
+  using namespace field::version_reply;
+  return reply[kHigh] * 65536U + reply[kMiddle] * 256U + reply[kLow];
 }
 
 }  // namespace korvel2::link

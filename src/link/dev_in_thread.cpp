@@ -1,19 +1,25 @@
 #include "link/dev_in_thread.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace korvel2::link {
 
-TDevInThread::TDevInThread(HidDevice& device, UiTaskQueue& queue, Deliver deliver)
+TDevInThread::TDevInThread(HidDevice& device, UiTaskQueue& queue, Deliver deliver,
+                           std::span<ReportObserver* const> observers)
     : device_(device),
       queue_(queue),
       deliver_(std::move(deliver)),
+      observers_(observers),
       thread_([this](std::stop_token stop) { Execute(std::move(stop)); }) {}
 
 TDevInThread::~TDevInThread() {
+  abandonHandOver_.request_stop();
   Terminate();
-  WaitFor();
+  if (thread_.joinable()) {
+    thread_.join();
+  }
 }
 
 void TDevInThread::Terminate() {
@@ -22,8 +28,24 @@ void TDevInThread::Terminate() {
 }
 
 void TDevInThread::WaitFor() {
+  std::exception_ptr error;
+  for (;;) {
+    try {
+      queue_.runHandOversUntil([this] { return finished_.load(); });
+      break;
+    } catch (...) {
+      // The reader is free again (a hand-over releases it also when it throws); it still has
+      // to end before the caller may let go of the device.
+      if (!error) {
+        error = std::current_exception();
+      }
+    }
+  }
   if (thread_.joinable()) {
     thread_.join();
+  }
+  if (error) {
+    std::rethrow_exception(error);
   }
 }
 
@@ -44,11 +66,15 @@ void TDevInThread::Execute(std::stop_token stop) {
     }
     // A box with shorter reports leaves the rest of the buffer: clear what an earlier one left.
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(result.length), buffer.end(), 0);
+    for (ReportObserver* observer : observers_) {
+      observer->reportReceived(buffer);
+    }
     // The buffer outlives the task: a hand-over either runs while we wait for it or, when
     // abandoned, never runs at all.
-    queue_.handOver([this, &buffer] { deliver_(buffer); }, stop);
+    queue_.handOver([this, &buffer] { deliver_(buffer); }, abandonHandOver_.get_token());
   }
   finished_.store(true);
+  queue_.notify();  // a WaitFor() on the UI thread checks again
 }
 
 }  // namespace korvel2::link

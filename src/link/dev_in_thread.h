@@ -5,10 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <span>
+#include <stop_token>
 #include <thread>
 
 #include "link/hid_transport.h"
 #include "link/report.h"
+#include "link/report_observer.h"
 #include "link/ui_task_queue.h"
 
 namespace korvel2::link {
@@ -20,18 +23,23 @@ class TDevInThread {
 
   static constexpr std::chrono::milliseconds kReadStep{100};
 
-  // Starts reading at once. `device` and `queue` must outlive the thread.
-  TDevInThread(HidDevice& device, UiTaskQueue& queue, Deliver deliver);
-  // Terminate() and WaitFor().
+  // Starts reading at once. `device`, `queue` and the observers must outlive the thread; the
+  // observers are told of each report on the reader thread just before it is handed over.
+  TDevInThread(HidDevice& device, UiTaskQueue& queue, Deliver deliver,
+               std::span<ReportObserver* const> observers = {});
+  // Ends the reader without the UI thread: a hand-over still waiting is abandoned and never
+  // runs, so destroying the reader never calls Deliver.
   ~TDevInThread();
 
   TDevInThread(const TDevInThread&) = delete;
   TDevInThread& operator=(const TDevInThread&) = delete;
 
-  // Asks the reader to stop: a pending read is cancelled and a pending hand-over abandoned.
+  // Asks the reader to stop: a pending read is cancelled, no new read starts. A report already
+  // handed over stays handed over; WaitFor() runs it.
   void Terminate();
-  // Blocks until the reader has ended. It never needs the UI thread to end, so the UI thread
-  // may call this at any time.
+  // UI thread: blocks until the reader has ended, running the reader's hand-overs meanwhile (the
+  // reader may be waiting in one), and only those: other tasks of the queue wait for the next
+  // drain. An exception from a hand-over is passed on once the reader has ended.
   void WaitFor();
   // True once the loop has left, also when it ended by itself because a read failed.
   bool Finished() const { return finished_.load(); }
@@ -42,8 +50,10 @@ class TDevInThread {
   HidDevice& device_;
   UiTaskQueue& queue_;
   Deliver deliver_;
+  std::span<ReportObserver* const> observers_;
   std::atomic<bool> finished_{false};
-  std::jthread thread_;  // last: starts after every member above is ready
+  std::stop_source abandonHandOver_;  // only the destructor requests it
+  std::jthread thread_;               // last: starts after every member above is ready
 };
 
 }  // namespace korvel2::link

@@ -8,8 +8,13 @@
 
 namespace korvel2::link {
 
-DeviceLink::DeviceLink(HidTransport& transport, Clock& clock, LinkWindow& window, LinkTables tables)
-    : transport_(transport), clock_(clock), window_(window), tables_(tables) {
+DeviceLink::DeviceLink(HidTransport& transport, Clock& clock, LinkWindow& window, LinkTables tables,
+                       std::vector<ReportObserver*> observers)
+    : transport_(transport),
+      clock_(clock),
+      window_(window),
+      tables_(tables),
+      observers_(std::move(observers)) {
   // Arrivals and removals are reported on a transport thread; the handling runs on the UI thread.
   transport_.setDeviceChangeHandler([this] { uiQueue_.post([this] { HidCtlDeviceChange(); }); });
 }
@@ -17,7 +22,10 @@ DeviceLink::DeviceLink(HidTransport& transport, Clock& clock, LinkWindow& window
 DeviceLink::~DeviceLink() {
   transport_.setDeviceChangeHandler(nullptr);
   connected_ = false;
-  stopReaderAndRelease();
+  // Destroying a reader abandons its hand-over instead of running it: no call reaches the
+  // window from here.
+  reader_.reset();
+  device_.reset();
   retiringReader_.reset();
   retiringDevice_.reset();
 }
@@ -33,9 +41,13 @@ void DeviceLink::log(std::string_view line) {
   window_.appendLog(line);
 }
 
-void DeviceLink::writeReport() {
-  if (!device_) {
-    return;
+void DeviceLink::writeOutputReport(const Acknowledged* acknowledged) {
+  if (acknowledged != nullptr && acknowledged->begins) {
+    exchange_.begin(acknowledged->step.kind);  // TransferBusy, set right before the write
+  }
+  // Before the write: the box's answer may be read (and traced) before write() returns.
+  for (ReportObserver* observer : observers_) {
+    observer->reportWritten(outputReport_);
   }
   // A box that claims reports longer than ours gets our 513 bytes, never bytes past the buffer.
   const std::size_t length = std::min(device_->caps().outputReportLength, kReportSize);
@@ -45,17 +57,15 @@ void DeviceLink::writeReport() {
                   static_cast<unsigned>(getU32(outputReport_, offset::kWord)));
     log(line);
   }
-}
-
-void DeviceLink::awaitReply(ReplyCode code, Clock::Duration timeout, ExchangeWatch::Label label) {
-  exchanges_.arm(static_cast<std::uint32_t>(code), clock_.now() + timeout, label);
+  if (acknowledged != nullptr) {
+    exchange_.sent(acknowledged->step, acknowledged->subject, clock_.now());
+  }
 }
 
 void DeviceLink::checkExchangeTimeouts() {
-  for (const std::string& exchange : exchanges_.expire(clock_.now())) {
-    transferBusy_ = false;
-    log("Timeout: " + exchange);
-    window_.exchangeTimedOut(exchange);
+  if (const std::optional<std::string> step = exchange_.expire(clock_.now())) {
+    log("Timeout: " + *step);
+    window_.exchangeTimedOut(*step);
   }
 }
 

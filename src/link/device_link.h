@@ -2,43 +2,55 @@
 // link flags, connects and disconnects, runs the reader thread, builds and writes every command,
 // dispatches every reply and drives the chunked table transfers.
 //
-// Everything here runs on the UI thread, except the transport's device-change callback, which
-// only posts to the UI task queue. The window drains that queue (see UiTaskQueue).
+// Every report leaves through one private send path (the connected check, the observers, the
+// write, and for an acknowledged step the deadline of the active exchange). TransferBusy means
+// an exchange is active (see ActiveExchange and the step table in exchange_table.h).
+//
+// Threads: everything here runs on the UI thread, except the transport's device-change
+// callback, which only posts to the UI task queue (the window drains it, see UiTaskQueue), and
+// the observers' reportReceived, which the reader thread calls.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "link/active_exchange.h"
 #include "link/clock.h"
 #include "link/dev_in_thread.h"
-#include "link/exchange_watch.h"
+#include "link/exchange_table.h"
 #include "link/hid_transport.h"
 #include "link/link_tables.h"
 #include "link/link_window.h"
 #include "link/parameter_command.h"
 #include "link/register_lists.h"
 #include "link/report.h"
+#include "link/report_observer.h"
 #include "link/ui_task_queue.h"
 
 namespace korvel2::link {
 
 class DeviceLink {
  public:
-  // How long an acknowledged exchange may wait for its reply.
-  static constexpr std::chrono::seconds kReplyTimeout{2};
-  static constexpr std::chrono::seconds kSaveSlotTimeout{10};  // the box writes its own storage
+  // How long an acknowledged exchange may wait for its reply (the step table has them per step).
+  static constexpr std::chrono::seconds kReplyTimeout = link::kReplyTimeout;
+  static constexpr std::chrono::seconds kSaveSlotTimeout = link::kSaveSlotTimeout;
   static constexpr std::chrono::milliseconds kVersionToInformationWait{50};
   static constexpr std::chrono::milliseconds kBusyCommandWait{100};
   static constexpr std::chrono::milliseconds kBackToNormalWait{1000};
 
-  // `transport`, `clock`, `window` and the tables must outlive the link.
-  DeviceLink(HidTransport& transport, Clock& clock, LinkWindow& window, LinkTables tables);
-  // Stops the reader and releases the box without calling the window.
+  // `transport`, `clock`, `window`, the tables and the observers must outlive the link. The
+  // observers see every report written (UI thread) and received (reader thread).
+  DeviceLink(HidTransport& transport, Clock& clock, LinkWindow& window, LinkTables tables,
+             std::vector<ReportObserver*> observers = {});
+  // Stops the reader and releases the box without calling the window (a report handed over
+  // and not yet dispatched is dropped).
   ~DeviceLink();
 
   DeviceLink(const DeviceLink&) = delete;
@@ -48,7 +60,9 @@ class DeviceLink {
 
   // --- State -------------------------------------------------------------------------------
   bool Connected() const { return connected_; }
-  bool TransferBusy() const { return transferBusy_; }
+  // An acknowledged exchange is active: a warp-table transfer, a Save to Box or a busy
+  // ParameterCommand waits for the box. A disconnect leaves it as it was.
+  bool TransferBusy() const { return exchange_.active(); }
   int ChunkIndex() const { return chunkIndex_; }
   int SaveMapSlot() const { return saveMapSlot_; }
   int CurrentChannel() const { return currentChannel_; }
@@ -76,20 +90,27 @@ class DeviceLink {
   void deliverReport(const Report& report);
   // Acts on the reply code in InputReport, then sets that code to 0.
   void DispatchReply();
-  // Ends every acknowledged exchange whose reply is overdue: TransferBusy clears, the log and the
-  // window are told which one. The window calls this from a 100 ms timer; harmless at any time.
+  // Ends the active exchange if its reply is overdue: TransferBusy clears, the log and the
+  // window are told which step it was. The window calls this from a 100 ms timer; harmless at
+  // any time. Nothing times out while disconnected: a disconnect cancels the deadline.
   void checkExchangeTimeouts();
 
   // --- Transfers -----------------------------------------------------------------------------
+  // Begins a warp-table transfer of CurrentChannel's tables (TransferBusy) at row 0, also when
+  // one is running: the replies still owed to the earlier one advance the same ChunkIndex.
   void SendTable();
+  // One step each: an X or Y chunk at ChunkIndex, the apply command, a uniformity chunk, the
+  // save into a slot. A step of the active exchange renews its deadline; a step sent outside it
+  // (on its own, or on a reply of an exchange that was replaced) goes out with nobody waiting.
   void SendXTable();
   void SendYTable();
   void UpdateWarpTable();
-  // Save to Box into `slot` 0..9: ignored while TransferBusy.
+  // Begins a Save to Box into `slot` 0..9: ignored while TransferBusy.
   void StartSaveToBox(int slot);
   void SendUniGainTable();
   void SendUniBiasTable();
   void SaveWarpMap(int slot);
+  // The busy "WPM" command after a save; the save's reply ends the exchange right after it.
   void SendLoadWarpProCoommamd();
 
   // --- Command words -------------------------------------------------------------------------
@@ -143,19 +164,53 @@ class DeviceLink {
   void ReadBank2(std::uint8_t bank);
 
  private:
+  // An acknowledged step a report is: the reply it waits for, what a time-out names, and
+  // whether it begins a new exchange (sets TransferBusy).
+  struct Acknowledged {
+    const ExchangeStep& step;
+    ExchangeSubject subject;
+    bool begins = false;
+  };
+
+  // The one way a report leaves the link. Not connected: nothing happens and false comes back
+  // (the buffer is not touched). Otherwise `fill` writes its command's fields into
+  // OutputReport, and writeOutputReport() hands it on.
+  template <typename Fill>
+  bool send(Fill&& fill, const Acknowledged* acknowledged = nullptr) {
+    if (!connected_) {
+      return false;
+    }
+    fill(outputReport_);
+    writeOutputReport(acknowledged);
+    return true;
+  }
+  // Begins the exchange of a step that starts one, tells the observers, writes OutputReport to
+  // the box (a failed write is logged) and gives an acknowledged step its deadline.
+  void writeOutputReport(const Acknowledged* acknowledged);
+
   void connect();
   void disconnect();
-  void stopReaderAndRelease();
+  // Connected clears: nothing more is written, the active exchange's deadline is cancelled and
+  // the window is told.
+  void endConnection();
+  // Stops the reader, dispatching what it has already handed over, and releases the box. An
+  // exception from such a dispatch comes back once everything is released.
+  std::exception_ptr stopReaderAndRelease();
   void resetAfterDisconnect();
   void log(std::string_view line);
 
-  // Writes OutputReport to the box; a failed write is logged.
-  void writeReport();
-  // A ParameterCommand whose acknowledgement sets and clears TransferBusy. `code` is one of the
-  // static code texts.
-  void sendBusyParameterCommand(std::string_view code, const ValueField& field);
-  void sendRegisterRead(std::uint8_t bank, std::span<const std::uint8_t> addresses);
-  void awaitReply(ReplyCode code, Clock::Duration timeout, ExchangeWatch::Label label);
+  void sendCommandWord(CommandWord word);
+  void sendChannelCommand(CommandWord word, int channel);
+  void sendChannelCommand(CommandWord word, int channel, std::uint8_t param);
+  bool sendParameterCommand(int channel, std::string_view code, const ValueField& field,
+                            const Acknowledged* acknowledged = nullptr);
+  // A ParameterCommand that begins an exchange: TransferBusy until its 0x3001. `code` is one of
+  // the static code texts. False when not connected.
+  bool sendBusyParameterCommand(std::string_view code, const ValueField& field);
+  bool sendRegisterRead(std::uint8_t bank, std::span<const std::uint8_t> addresses);
+  void sendWarpChunk(CommandWord word, const WarpTable& table, const ExchangeStep& step,
+                     bool begins);
+  void sendUniGainChunk(bool begins);
 
   void onWarpChunkAccepted(ReplyCode code);
   void onUniformityChunkAccepted(ReplyCode code);
@@ -166,9 +221,10 @@ class DeviceLink {
   Clock& clock_;
   LinkWindow& window_;
   LinkTables tables_;
+  const std::vector<ReportObserver*> observers_;  // fixed for the link's life: the reader reads it
 
-  bool connected_ = false;
-  bool transferBusy_ = false;
+  bool connected_ = false;  // only while device_ holds the box
+  ActiveExchange exchange_;  // TransferBusy
   int chunkIndex_ = 0;
   int saveMapSlot_ = 0;
   int currentChannel_ = 0;
@@ -180,7 +236,6 @@ class DeviceLink {
   bool registerReplyPending_ = false;
   bool secondHalfPending_ = false;
 
-  ExchangeWatch exchanges_;
   // Counts connections, so a report read during an earlier one is never dispatched.
   std::uint64_t session_ = 0;
   // Above 0 while a report is being dispatched. A disconnect from inside a dispatch (a nested

@@ -32,13 +32,21 @@ void DeviceLink::connect() {
                 static_cast<unsigned>(device_->caps().outputReportLength));
   log(line);
   device_->flush();
+  // An exchange a disconnect interrupted stayed active; its replies went with that connection,
+  // so it can never end now. Left active, it would refuse every point move and Save to Box until
+  // some acknowledged command happened to clear it: a new connection starts with none.
+  exchange_.end();
   const std::uint64_t session = ++session_;
-  reader_ = std::make_unique<TDevInThread>(*device_, uiQueue_, [this, session](const Report& r) {
-    // A hand-over that outlived its connection is dropped.
-    if (connected_ && session == session_) {
-      deliverReport(r);
-    }
-  });
+  reader_ = std::make_unique<TDevInThread>(
+      *device_, uiQueue_,
+      [this, session](const Report& r) {
+        // Reports of this connection only. Those handed over before a disconnect are still
+        // dispatched while the disconnect waits for the reader, with Connected already clear.
+        if (session == session_) {
+          deliverReport(r);
+        }
+      },
+      observers_);
   GetVersion();
   clock_.delay(kVersionToInformationWait);
   GetInformation();
@@ -47,17 +55,28 @@ void DeviceLink::connect() {
 
 void DeviceLink::disconnect() {
   window_.beforeDisconnect();
-  connected_ = false;
-  window_.connectionChanged(false);
-  stopReaderAndRelease();
+  endConnection();
+  const std::exception_ptr error = stopReaderAndRelease();
   resetAfterDisconnect();
+  if (error) {
+    std::rethrow_exception(error);
+  }
 }
 
-void DeviceLink::stopReaderAndRelease() {
-  if (reader_) {
-    reader_->Terminate();
+void DeviceLink::endConnection() {
+  connected_ = false;
+  // No reply can come any more: an exchange left waiting must not be reported as unanswered.
+  exchange_.cancelDeadline();
+  window_.connectionChanged(false);
+}
+
+std::exception_ptr DeviceLink::stopReaderAndRelease() {
+  if (!reader_) {
+    device_.reset();
+    return nullptr;
   }
-  if (dispatchDepth_ > 0 && reader_) {
+  reader_->Terminate();
+  if (dispatchDepth_ > 0) {
     // The reader is blocked until the running dispatch returns: join it and release the device
     // in a task of their own, which the queue runs after that dispatch.
     retiringReader_ = std::move(reader_);
@@ -66,13 +85,19 @@ void DeviceLink::stopReaderAndRelease() {
       retiringReader_.reset();
       retiringDevice_.reset();
     });
-    return;
+    return nullptr;
   }
-  if (reader_) {
+  std::exception_ptr error;
+  try {
+    // A report the reader has already handed over is dispatched now, as the box meant it (an
+    // acknowledgement that arrived during BackToNormal still clears TransferBusy).
     reader_->WaitFor();
-    reader_.reset();
+  } catch (...) {
+    error = std::current_exception();
   }
+  reader_.reset();
   device_.reset();
+  return error;
 }
 
 void DeviceLink::resetAfterDisconnect() {
@@ -84,16 +109,21 @@ void DeviceLink::resetAfterDisconnect() {
 void DeviceLink::HidCtlDeviceChange() {
   window_.boxPresenceChanged(false);
   const bool wasConnected = connected_;
-  connected_ = false;
-  window_.connectionChanged(false);
+  std::exception_ptr error;
   if (wasConnected) {
-    stopReaderAndRelease();
+    endConnection();
+    error = stopReaderAndRelease();
+  } else {
+    window_.connectionChanged(false);
   }
   resetAfterDisconnect();
   for (const HidDeviceInfo& device : transport_.enumerate()) {
     if (!HidCtlEnumerate(device)) {
       break;
     }
+  }
+  if (error) {
+    std::rethrow_exception(error);
   }
 }
 

@@ -22,7 +22,8 @@ void DeviceLink::DispatchReply() {
     Report& report;
     ~ClearReplyCode() { putU32(report, offset::kWord, 0); }
   } clearReplyCode{inputReport_};
-  if (exchanges_.settle(code)) {
+  // A late reply of an exchange that timed out changes nothing.
+  if (exchange_.accepts(code)) {
     switch (static_cast<ReplyCode>(code)) {
       case ReplyCode::Version:
         log("Ver :" + std::to_string(parseVersionReply(inputReport_)));
@@ -40,7 +41,7 @@ void DeviceLink::DispatchReply() {
         break;
       case ReplyCode::WarpMapSaved:
         SendLoadWarpProCoommamd();
-        transferBusy_ = false;
+        exchange_.end();  // also the "WPM" command's: nothing waits for its reply
         break;
       case ReplyCode::XTableChunkAccepted:
       case ReplyCode::YTableChunkAccepted:
@@ -48,7 +49,7 @@ void DeviceLink::DispatchReply() {
         break;
       case ReplyCode::WarpTableApplied:
         log("Write Done!");
-        transferBusy_ = false;
+        exchange_.end();
         break;
       case ReplyCode::UniGainChunkAccepted:
       case ReplyCode::UniBiasChunkAccepted:
@@ -63,7 +64,8 @@ void DeviceLink::DispatchReply() {
         onRegisterValues();
         break;
       case ReplyCode::ParameterAccepted:
-        transferBusy_ = false;
+        // The reply does not say which command it answers: any 0x3001 ends whatever is active.
+        exchange_.end();
         break;
       default:
         break;  // unknown codes, 0 among them, are ignored
@@ -106,8 +108,8 @@ void DeviceLink::onUniformityChunkAccepted(ReplyCode code) {
 }
 
 void DeviceLink::onResolutionNotice(ReplyCode code) {
-  const auto records = readResolutions(inputReport_, offset::kPayload);
-  const bool forCurrent = inputReport_[offset::kChannel] == currentChannel_;
+  const auto records = readResolutions(inputReport_, field::resolution_notice::kResolutions);
+  const bool forCurrent = inputReport_[field::resolution_notice::kChannel] == currentChannel_;
   if (code == ReplyCode::InputResolutionChanged) {
     inputResolution_ = records;
     if (forCurrent) {

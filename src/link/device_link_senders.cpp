@@ -26,100 +26,74 @@ std::uint8_t channelByte(int channel) {
 
 // --- Command words ---------------------------------------------------------------------------
 
+void DeviceLink::sendCommandWord(CommandWord word) {
+  send([&](Report& report) { writeCommandWord(report, word); });
+}
+
+void DeviceLink::sendChannelCommand(CommandWord word, int channel) {
+  send([&](Report& report) { writeChannelCommand(report, word, channelByte(channel)); });
+}
+
+void DeviceLink::sendChannelCommand(CommandWord word, int channel, std::uint8_t param) {
+  send([&](Report& report) { writeChannelCommand(report, word, channelByte(channel), param); });
+}
+
 void DeviceLink::GetVersion() {
-  if (!connected_) {
-    return;
-  }
-  writeCommandWord(outputReport_, CommandWord::GetVersion);
-  writeReport();
+  sendCommandWord(CommandWord::GetVersion);
 }
 
 void DeviceLink::GetInformation() {
-  if (!connected_) {
-    return;
-  }
-  writeChannelCommand(outputReport_, CommandWord::GetInformation, channelByte(currentChannel_));
-  writeReport();
+  sendChannelCommand(CommandWord::GetInformation, currentChannel_);
 }
 
 void DeviceLink::SelectChannel(int channel, int visibleTabIndex) {
-  if (!connected_) {
-    return;
-  }
-  writeChannelCommand(outputReport_, CommandWord::SelectChannel, channelByte(channel & 3),
-                      static_cast<std::uint8_t>(visibleTabIndex));
-  writeReport();
+  sendChannelCommand(CommandWord::SelectChannel, channel & 3,
+                     static_cast<std::uint8_t>(visibleTabIndex));
 }
 
 void DeviceLink::ResetBoxWarp() {
-  if (!connected_) {
-    return;
-  }
-  writeChannelCommand(outputReport_, CommandWord::ResetBoxWarp, channelByte(currentChannel_));
-  writeReport();
+  sendChannelCommand(CommandWord::ResetBoxWarp, currentChannel_);
 }
 
 void DeviceLink::SendAllResetCommand() {
-  if (!connected_) {
-    return;
-  }
-  writeCommandWord(outputReport_, CommandWord::AllReset);
-  writeReport();
+  sendCommandWord(CommandWord::AllReset);
 }
 
 void DeviceLink::SetEdgeBlendMarker(bool on) {
-  if (!connected_) {
-    return;
-  }
-  writeChannelCommand(outputReport_, CommandWord::EdgeBlendMarker, channelByte(currentChannel_),
-                      on ? 1 : 0);
-  writeReport();
+  sendChannelCommand(CommandWord::EdgeBlendMarker, currentChannel_, on ? 1 : 0);
 }
 
 void DeviceLink::ResetUniformity() {
-  if (!connected_) {
-    return;
-  }
-  writeChannelCommand(outputReport_, CommandWord::ResetUniformity, channelByte(currentChannel_));
-  writeReport();
+  sendChannelCommand(CommandWord::ResetUniformity, currentChannel_);
 }
 
 void DeviceLink::SaveProfile(int profileIndex) {
-  if (!connected_) {
-    return;
-  }
-  writeChannelCommand(outputReport_, CommandWord::SaveProfile, channelByte(currentChannel_),
-                      static_cast<std::uint8_t>(profileIndex));
-  writeReport();
+  sendChannelCommand(CommandWord::SaveProfile, currentChannel_,
+                     static_cast<std::uint8_t>(profileIndex));
 }
 
 void DeviceLink::LoadProfile(int profileIndex) {
-  if (!connected_) {
-    return;
-  }
-  writeChannelCommand(outputReport_, CommandWord::LoadProfile, channelByte(currentChannel_),
-                      static_cast<std::uint8_t>(profileIndex));
-  writeReport();
+  sendChannelCommand(CommandWord::LoadProfile, currentChannel_,
+                     static_cast<std::uint8_t>(profileIndex));
 }
 
 // --- ParameterCommands -----------------------------------------------------------------------
 
 void DeviceLink::SendParameterCommand(int channel, std::string_view code, const ValueField& field) {
-  if (!connected_) {
-    return;
-  }
-  writeParameterCommand(outputReport_, channelByte(channel), code, field);
-  writeReport();
+  sendParameterCommand(channel, code, field);
 }
 
-void DeviceLink::sendBusyParameterCommand(std::string_view code, const ValueField& field) {
-  if (!connected_) {
-    return;
-  }
-  exchanges_.start(ExchangeKind::Parameter);
-  transferBusy_ = true;
-  SendParameterCommand(currentChannel_, code, field);
-  awaitReply(ReplyCode::ParameterAccepted, kReplyTimeout, {"ParameterCommand", -1, code});
+bool DeviceLink::sendParameterCommand(int channel, std::string_view code, const ValueField& field,
+                                      const Acknowledged* acknowledged) {
+  return send(
+      [&](Report& report) { writeParameterCommand(report, channelByte(channel), code, field); },
+      acknowledged);
+}
+
+bool DeviceLink::sendBusyParameterCommand(std::string_view code, const ValueField& field) {
+  static constexpr const ExchangeStep& kAccepted = exchangeStep(ReplyCode::ParameterAccepted);
+  const Acknowledged busy{kAccepted, ExchangeSubject::coded(code), true};
+  return sendParameterCommand(currentChannel_, code, field, &busy);
 }
 
 void DeviceLink::SendZoomCoommamd(int direction, int value) {
@@ -149,23 +123,18 @@ void DeviceLink::SetBiasEdge(int corner, int value) {
 }
 
 void DeviceLink::SetEdgeBlendGamma(GammaValue which, int value) {
-  if (!connected_) {
-    return;
+  const bool sent = which == GammaValue::Gamma
+                        ? sendBusyParameterCommand(code::kBlendGamma, encodeDecimalFraction(value))
+                        : sendBusyParameterCommand(code::kBlendGain, EncodeParameterValue(value));
+  if (sent) {
+    clock_.delay(kBusyCommandWait);
   }
-  if (which == GammaValue::Gamma) {
-    sendBusyParameterCommand(code::kBlendGamma, encodeDecimalFraction(value));
-  } else {
-    sendBusyParameterCommand(code::kBlendGain, EncodeParameterValue(value));
-  }
-  clock_.delay(kBusyCommandWait);
 }
 
 void DeviceLink::SetEdgeBlendBias(int tenths) {
-  if (!connected_) {
-    return;
+  if (sendBusyParameterCommand(code::kBlendBias, encodeDecimalFraction(tenths))) {
+    clock_.delay(kBusyCommandWait);
   }
-  sendBusyParameterCommand(code::kBlendBias, encodeDecimalFraction(tenths));
-  clock_.delay(kBusyCommandWait);
 }
 
 void DeviceLink::SetEdgeBlendOffset(bool transition, int colour, int value) {
@@ -192,11 +161,7 @@ void DeviceLink::SendVKYCommand() {
 // --- RegisterWrites --------------------------------------------------------------------------
 
 void DeviceLink::SendRegisterWrite(int channel, std::span<const RegisterPair> pairs) {
-  if (!connected_) {
-    return;
-  }
-  writeRegisterWrite(outputReport_, channelByte(channel), pairs);
-  writeReport();
+  send([&](Report& report) { writeRegisterWrite(report, channelByte(channel), pairs); });
 }
 
 void DeviceLink::EnablePattern(std::uint8_t patternCode) {
@@ -229,7 +194,7 @@ void DeviceLink::UpdateUniformity(int nodeIndex, int gain, int offset, std::uint
 
 void DeviceLink::BackToNormal(unsigned enabledChannelButtons) {
   if (!connected_) {
-    return;
+    return;  // no wait either
   }
   const auto pairs = registers::backToNormal();
   for (int channel = 0; channel < 4; ++channel) {
@@ -243,42 +208,37 @@ void DeviceLink::BackToNormal(unsigned enabledChannelButtons) {
 // --- Register tool ---------------------------------------------------------------------------
 
 void DeviceLink::writeRegister(std::uint8_t address, std::uint8_t value) {
-  if (!connected_) {
-    return;
-  }
-  registerReplyPending_ = true;
   const RegisterPair pair{address, value};
-  SendRegisterWrite(currentChannel_, std::span(&pair, 1));
+  if (send([&](Report& report) {
+        writeRegisterWrite(report, channelByte(currentChannel_), std::span(&pair, 1));
+      })) {
+    registerReplyPending_ = true;
+  }
 }
 
-void DeviceLink::sendRegisterRead(std::uint8_t bank, std::span<const std::uint8_t> addresses) {
-  writeRegisterRead(outputReport_, channelByte(currentChannel_), bank, addresses);
-  writeReport();
+bool DeviceLink::sendRegisterRead(std::uint8_t bank, std::span<const std::uint8_t> addresses) {
+  return send([&](Report& report) {
+    writeRegisterRead(report, channelByte(currentChannel_), bank, addresses);
+  });
 }
 
 void DeviceLink::readRegister(std::uint8_t bank, std::uint8_t address) {
-  if (!connected_) {
-    return;
+  if (sendRegisterRead(bank, std::span(&address, 1))) {
+    registerReplyPending_ = true;
   }
-  sendRegisterRead(bank, std::span(&address, 1));
-  registerReplyPending_ = true;
 }
 
 void DeviceLink::readBank(std::uint8_t bank) {
-  if (!connected_) {
-    return;
+  if (sendRegisterRead(bank, lowerBankAddresses())) {
+    registerReplyPending_ = true;
+    secondHalfPending_ = true;
   }
-  sendRegisterRead(bank, lowerBankAddresses());
-  registerReplyPending_ = true;
-  secondHalfPending_ = true;
 }
 
 void DeviceLink::ReadBank2(std::uint8_t bank) {
-  if (!connected_) {
-    return;
+  if (sendRegisterRead(bank, upperBankAddresses())) {
+    registerReplyPending_ = true;
   }
-  sendRegisterRead(bank, upperBankAddresses());
-  registerReplyPending_ = true;
 }
 
 }  // namespace korvel2::link

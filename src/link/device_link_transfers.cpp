@@ -1,6 +1,7 @@
 // The two chunked exchanges: the warp-table transfer (XTable, YTable, apply) and the Save to Box
 // sequence (UniGainTable, UniBiasTable, save into a slot, "WPM"). Replies drive both; see
-// device_link_dispatch.cpp.
+// device_link_dispatch.cpp. Each report is a step of the step table; the first one of an
+// exchange begins it (TransferBusy).
 #include <stdexcept>
 
 #include "link/device_link.h"
@@ -8,87 +9,96 @@
 
 namespace korvel2::link {
 
+namespace {
+constexpr const ExchangeStep& kXChunk = exchangeStep(ReplyCode::XTableChunkAccepted);
+constexpr const ExchangeStep& kYChunk = exchangeStep(ReplyCode::YTableChunkAccepted);
+constexpr const ExchangeStep& kApply = exchangeStep(ReplyCode::WarpTableApplied);
+constexpr const ExchangeStep& kGainChunk = exchangeStep(ReplyCode::UniGainChunkAccepted);
+constexpr const ExchangeStep& kBiasChunk = exchangeStep(ReplyCode::UniBiasChunkAccepted);
+constexpr const ExchangeStep& kSaveSlot = exchangeStep(ReplyCode::WarpMapSaved);
+}  // namespace
+
 void DeviceLink::SendTable() {
   if (!connected_) {
-    return;
+    return;  // ChunkIndex stays as it was
   }
-  exchanges_.start(ExchangeKind::WarpTable);
-  transferBusy_ = true;
   chunkIndex_ = 0;
-  SendXTable();
+  sendWarpChunk(CommandWord::XTable, tables_.XTable, kXChunk, true);
 }
 
 void DeviceLink::SendXTable() {
-  if (!connected_) {
-    return;
-  }
-  writeWarpChunk(outputReport_, CommandWord::XTable, tables_.XTable, chunkIndex_);
-  writeReport();
-  awaitReply(ReplyCode::XTableChunkAccepted, kReplyTimeout, {"XTable chunk", chunkIndex_});
+  sendWarpChunk(CommandWord::XTable, tables_.XTable, kXChunk, false);
 }
 
 void DeviceLink::SendYTable() {
-  if (!connected_) {
-    return;
-  }
-  writeWarpChunk(outputReport_, CommandWord::YTable, tables_.YTable, chunkIndex_);
-  writeReport();
-  awaitReply(ReplyCode::YTableChunkAccepted, kReplyTimeout, {"YTable chunk", chunkIndex_});
+  sendWarpChunk(CommandWord::YTable, tables_.YTable, kYChunk, false);
+}
+
+void DeviceLink::sendWarpChunk(CommandWord word, const WarpTable& table, const ExchangeStep& step,
+                               bool begins) {
+  const Acknowledged chunk{step, ExchangeSubject::numbered(chunkIndex_), begins};
+  send([&](Report& report) { writeWarpChunk(report, word, table, chunkIndex_); }, &chunk);
 }
 
 void DeviceLink::UpdateWarpTable() {
-  if (!connected_) {
-    return;
-  }
-  writeApplyWarpTable(outputReport_, static_cast<std::uint32_t>(currentChannel_));
-  writeReport();
-  awaitReply(ReplyCode::WarpTableApplied, kReplyTimeout,
-             {"apply warp table on CH", currentChannel_ + 1});
+  const Acknowledged apply{kApply, ExchangeSubject::numbered(currentChannel_ + 1)};
+  send(
+      [&](Report& report) {
+        writeApplyWarpTable(report, static_cast<std::uint32_t>(currentChannel_));
+      },
+      &apply);
 }
 
 void DeviceLink::StartSaveToBox(int slot) {
   if (slot < 0 || slot > 9) {
     throw std::out_of_range("Save to Box slot must be 0..9");
   }
-  if (transferBusy_) {
+  if (TransferBusy()) {
     return;
   }
   saveMapSlot_ = slot;
   chunkIndex_ = 0;
-  if (connected_) {
-    exchanges_.start(ExchangeKind::SaveToBox);
-    transferBusy_ = true;
-    SendUniGainTable();
-  }
+  sendUniGainChunk(true);  // nothing more when not connected
 }
 
 void DeviceLink::SendUniGainTable() {
-  if (!connected_ || uniformityChunkBytes(chunkIndex_) == 0) {
+  sendUniGainChunk(false);
+}
+
+void DeviceLink::sendUniGainChunk(bool begins) {
+  if (uniformityChunkBytes(chunkIndex_) == 0) {
     return;
   }
-  writeUniGainChunk(outputReport_, tables_.UniGainTable[currentChannel_], chunkIndex_);
-  writeReport();
-  awaitReply(ReplyCode::UniGainChunkAccepted, kReplyTimeout, {"UniGainTable chunk", chunkIndex_});
+  const Acknowledged chunk{kGainChunk, ExchangeSubject::numbered(chunkIndex_), begins};
+  send(
+      [&](Report& report) {
+        writeUniGainChunk(report, tables_.UniGainTable[currentChannel_], chunkIndex_);
+      },
+      &chunk);
 }
 
 void DeviceLink::SendUniBiasTable() {
-  if (!connected_ || uniformityChunkBytes(chunkIndex_) == 0) {
+  if (uniformityChunkBytes(chunkIndex_) == 0) {
     return;
   }
-  writeUniBiasChunk(outputReport_, tables_.UniBiasTable[currentChannel_], chunkIndex_,
-                    tables_.UniEnable(currentChannel_));
-  writeReport();
-  awaitReply(ReplyCode::UniBiasChunkAccepted, kReplyTimeout, {"UniBiasTable chunk", chunkIndex_});
+  const Acknowledged chunk{kBiasChunk, ExchangeSubject::numbered(chunkIndex_)};
+  send(
+      [&](Report& report) {
+        writeUniBiasChunk(report, tables_.UniBiasTable[currentChannel_], chunkIndex_,
+                          tables_.UniEnable(currentChannel_));
+      },
+      &chunk);
 }
 
 void DeviceLink::SaveWarpMap(int slot) {
-  if (!connected_) {
-    return;
-  }
-  writeChannelCommand(outputReport_, CommandWord::SaveWarpMap,
-                      static_cast<std::uint8_t>(currentChannel_), static_cast<std::uint8_t>(slot));
-  writeReport();
-  awaitReply(ReplyCode::WarpMapSaved, kSaveSlotTimeout, {"Save to Box slot", slot + 1});
+  const Acknowledged save{kSaveSlot, ExchangeSubject::numbered(slot + 1)};
+  send(
+      [&](Report& report) {
+        writeChannelCommand(report, CommandWord::SaveWarpMap,
+                            static_cast<std::uint8_t>(currentChannel_),
+                            static_cast<std::uint8_t>(slot));
+      },
+      &save);
 }
 
 void DeviceLink::SendLoadWarpProCoommamd() {

@@ -50,8 +50,8 @@ void writeParameterCommand(Report& report, std::uint8_t channel, std::string_vie
   }
   report[offset::kReportId] = 0;
   putU32(report, offset::kWord, static_cast<std::uint32_t>(CommandWord::ParameterCommand));
-  report[offset::kChannel] = channel;
-  char* text = reinterpret_cast<char*>(report.data() + offset::kPayload);
+  report[field::parameter_command::kChannel] = channel;
+  char* text = reinterpret_cast<char*>(report.data() + field::parameter_command::kText);
   std::memcpy(text, "S00", 3);
   std::memcpy(text + 3, code.data(), 3);
   std::memcpy(text + 6, field.data(), 4);

@@ -12,9 +12,9 @@ void writeRegisterWrite(Report& report, std::uint8_t channel, std::span<const Re
   }
   report[offset::kReportId] = 0;
   putU32(report, offset::kWord, static_cast<std::uint32_t>(CommandWord::RegisterWrite));
-  report[offset::kChannel] = channel;
-  report[offset::kParam1] = static_cast<std::uint8_t>(pairs.size());
-  std::size_t at = offset::kPayload;
+  report[field::register_write::kChannel] = channel;
+  report[field::register_write::kPairCount] = static_cast<std::uint8_t>(pairs.size());
+  std::size_t at = field::register_write::kPairs;
   for (const RegisterPair& pair : pairs) {
     report[at++] = pair.address;
     report[at++] = pair.value;
@@ -28,24 +28,39 @@ void writeRegisterRead(Report& report, std::uint8_t channel, std::uint8_t bankNu
   }
   report[offset::kReportId] = 0;
   putU32(report, offset::kWord, static_cast<std::uint32_t>(CommandWord::RegisterRead));
-  report[offset::kChannel] = channel;
-  report[offset::kParam1] = static_cast<std::uint8_t>(addresses.size());
-  report[offset::kParam2] = bankNumber;
-  std::size_t at = offset::kPayload;
+  report[field::register_read::kChannel] = channel;
+  report[field::register_read::kAddressCount] = static_cast<std::uint8_t>(addresses.size());
+  report[field::register_read::kBank] = bankNumber;
+  std::size_t at = field::register_read::kAddresses;
   for (std::uint8_t address : addresses) {
     report[at] = address;
     at += 2;
   }
 }
 
-std::vector<RegisterPair> readRegisterReply(const Report& report) {
-  // The box is outside input: a pair count that would run past byte 512 is cut to the report.
-  const std::size_t count = std::min<std::size_t>(report[offset::kParam1], kMaxRegisterPairs);
+namespace {
+// A register write and a register reply lay their pairs out alike.
+static_assert(field::register_write::kPairCount == field::register_reply::kPairCount &&
+              field::register_write::kPairs == field::register_reply::kPairs);
+
+std::vector<RegisterPair> readPairs(const Report& report) {
+  using namespace field::register_reply;
+  // A count that would run past byte 512 is cut to the report: the reply is outside input.
+  const std::size_t count = std::min<std::size_t>(report[kPairCount], kMaxRegisterPairs);
   std::vector<RegisterPair> pairs(count);
   for (std::size_t i = 0; i < count; ++i) {
-    pairs[i] = {report[offset::kPayload + 2 * i], report[offset::kPayload + 2 * i + 1]};
+    pairs[i] = {report[kPairs + 2 * i], report[kPairs + 2 * i + 1]};
   }
   return pairs;
+}
+}  // namespace
+
+std::vector<RegisterPair> readRegisterReply(const Report& report) {
+  return readPairs(report);
+}
+
+std::vector<RegisterPair> readRegisterWrite(const Report& report) {
+  return readPairs(report);
 }
 
 namespace registers {

@@ -40,6 +40,8 @@ void writeRegisterRead(Report& report, std::uint8_t channel, std::uint8_t bankNu
 
 // The pairs of a register reply (0x2002): byte 10 pairs at 33, bounded to what the report holds.
 std::vector<RegisterPair> readRegisterReply(const Report& report);
+// The pairs of a register write (0x2001), read as the box reads them, with the same bound.
+std::vector<RegisterPair> readRegisterWrite(const Report& report);
 
 namespace registers {
 std::vector<RegisterPair> pattern(std::uint8_t patternCode);

@@ -19,17 +19,112 @@ using Report = std::array<std::uint8_t, kReportSize>;
 inline constexpr std::uint16_t kBoxVendorId = 0x0416;
 inline constexpr std::uint16_t kBoxProductId = 0xFE01;
 
-// Byte offsets shared by output and input reports.
+// Byte offsets every report shares.
 namespace offset {
 inline constexpr std::size_t kReportId = 0;
-inline constexpr std::size_t kWord = 5;      // command word / reply code, 32 bits
-inline constexpr std::size_t kChannel = 9;   // channel, chunk number or first version byte
-inline constexpr std::size_t kParam1 = 10;   // row count, slot, profile, pair count, ...
-inline constexpr std::size_t kParam2 = 11;   // bank of a register read; BoxType low byte
+inline constexpr std::size_t kWord = 5;  // command word / reply code, 32 bits
+// The three header bytes after the command word as the output report lays them out: a channel
+// (or chunk number), a first and a second parameter byte. What a message keeps there is named
+// in its own namespace under `field`.
+inline constexpr std::size_t kChannel = 9;
+inline constexpr std::size_t kParam1 = 10;
+inline constexpr std::size_t kParam2 = 11;
 inline constexpr std::size_t kPayload = 33;  // payload area 33..512
-inline constexpr std::size_t kLast = 512;    // last byte; uniformity enable in the last bias chunk
-inline constexpr std::size_t kInputResolutions = 65;  // input records of the information reply
 }  // namespace offset
+
+// The fields of each message under its own names, so a byte that means different things in
+// different messages is never read under the wrong name.
+namespace field {
+
+// --- Commands (output reports) -----------------------------------------------------------
+
+// 0x0002 GetInformation, 0x0101 ResetBoxWarp, 0x0301 ResetUniformity.
+namespace channel_command {
+inline constexpr std::size_t kChannel = 9;
+}
+// 0x0003.
+namespace select_channel {
+inline constexpr std::size_t kChannel = 9;
+inline constexpr std::size_t kTabIndex = 10;  // the page among the visible ones
+}  // namespace select_channel
+// 0x0202.
+namespace edge_blend_marker {
+inline constexpr std::size_t kChannel = 9;
+inline constexpr std::size_t kOn = 10;
+}  // namespace edge_blend_marker
+// 0x0401.
+namespace save_warp_map {
+inline constexpr std::size_t kChannel = 9;
+inline constexpr std::size_t kSlot = 10;
+}  // namespace save_warp_map
+// 0x0501 save and 0x0502 load.
+namespace profile {
+inline constexpr std::size_t kChannel = 9;
+inline constexpr std::size_t kProfileIndex = 10;
+}  // namespace profile
+// 0x1001 XTable and 0x1002 YTable chunks.
+namespace warp_chunk {
+inline constexpr std::size_t kFirstRow = 9;  // low 8 bits
+inline constexpr std::size_t kRowCount = 10;
+inline constexpr std::size_t kRows = 33;
+}  // namespace warp_chunk
+// 0x1003.
+namespace apply_warp_table {
+inline constexpr std::size_t kChannel = 9;  // 32 bits
+}
+// 0x1004 UniGainTable and 0x1005 UniBiasTable chunks.
+namespace uniformity_chunk {
+inline constexpr std::size_t kChunk = 9;
+inline constexpr std::size_t kData = 33;
+inline constexpr std::size_t kEnable = 512;  // the last bias chunk only
+}  // namespace uniformity_chunk
+// 0x2001.
+namespace register_write {
+inline constexpr std::size_t kChannel = 9;
+inline constexpr std::size_t kPairCount = 10;
+inline constexpr std::size_t kPairs = 33;  // (address, value) bytes
+}  // namespace register_write
+// 0x2002.
+namespace register_read {
+inline constexpr std::size_t kChannel = 9;
+inline constexpr std::size_t kAddressCount = 10;
+inline constexpr std::size_t kBank = 11;
+inline constexpr std::size_t kAddresses = 33;  // every second byte
+}  // namespace register_read
+// 0x3001.
+namespace parameter_command {
+inline constexpr std::size_t kChannel = 9;
+inline constexpr std::size_t kText = 33;  // 12 ASCII bytes
+}  // namespace parameter_command
+
+// --- Replies (input reports) -------------------------------------------------------------
+
+// 0x0001: the three version bytes, most significant first.
+namespace version_reply {
+inline constexpr std::size_t kHigh = 9;
+inline constexpr std::size_t kMiddle = 10;
+inline constexpr std::size_t kLow = 11;
+}  // namespace version_reply
+// 0x0002.
+namespace information_reply {
+inline constexpr std::size_t kEdgeBlendCapable = 9;
+inline constexpr std::size_t kBoxType = 11;  // 16 bits
+inline constexpr std::size_t kOutputResolutions = 33;
+inline constexpr std::size_t kInputResolutions = 65;
+}  // namespace information_reply
+// 0x0004 input and 0x0005 output resolution notices.
+namespace resolution_notice {
+inline constexpr std::size_t kChannel = 9;
+inline constexpr std::size_t kResolutions = 33;
+}  // namespace resolution_notice
+// 0x2002.
+namespace register_reply {
+inline constexpr std::size_t kChannel = 9;
+inline constexpr std::size_t kPairCount = 10;
+inline constexpr std::size_t kPairs = 33;
+}  // namespace register_reply
+
+}  // namespace field
 
 inline constexpr std::size_t kPayloadSize = kReportSize - offset::kPayload;  // 480
 

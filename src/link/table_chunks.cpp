@@ -23,19 +23,20 @@ void writeChannelCommand(Report& report, CommandWord word, std::uint8_t channel,
 
 void writeWarpChunk(Report& report, CommandWord word, const WarpTable& table, int firstRow) {
   writeCommandWord(report, word);
-  report[offset::kChannel] = static_cast<std::uint8_t>(firstRow & 0xFF);
-  report[offset::kParam1] = firstRow <= 120 ? 3 : 2;
+  report[field::warp_chunk::kFirstRow] = static_cast<std::uint8_t>(firstRow & 0xFF);
+  report[field::warp_chunk::kRowCount] = firstRow <= 120 ? 3 : 2;
   const int rowsLeft = static_cast<int>(kWarpTableRows) - firstRow;
   const int rows = firstRow < 0 ? 0 : std::clamp(rowsLeft, 0, static_cast<int>(kWarpRowsPerChunk));
   if (rows > 0) {
-    std::memcpy(report.data() + offset::kPayload, table.data() + firstRow * kWarpTableColumns,
+    std::memcpy(report.data() + field::warp_chunk::kRows,
+                table.data() + firstRow * kWarpTableColumns,
                 static_cast<std::size_t>(rows) * kWarpRowBytes);
   }
 }
 
 void writeApplyWarpTable(Report& report, std::uint32_t channel) {
   writeCommandWord(report, CommandWord::UpdateWarpTable);
-  putU32(report, offset::kChannel, channel);
+  putU32(report, field::apply_warp_table::kChannel, channel);
 }
 
 std::size_t uniformityChunkBytes(int chunk) {
@@ -53,25 +54,25 @@ void copyUniformityChunk(Report& report, const UniformityTable& table, int chunk
     return;
   }
   const auto* source = reinterpret_cast<const std::uint8_t*>(table.data());
-  std::memcpy(report.data() + offset::kPayload,
+  std::memcpy(report.data() + field::uniformity_chunk::kData,
               source + static_cast<std::size_t>(chunk) * kUniformityChunkBytes, bytes);
 }
 }  // namespace
 
 void writeUniGainChunk(Report& report, const UniformityTable& table, int chunk) {
   writeCommandWord(report, CommandWord::UniGainTable);
-  report[offset::kChannel] = static_cast<std::uint8_t>(chunk & 0xFF);
+  report[field::uniformity_chunk::kChunk] = static_cast<std::uint8_t>(chunk & 0xFF);
   copyUniformityChunk(report, table, chunk);
 }
 
 void writeUniBiasChunk(Report& report, const UniformityTable& table, int chunk,
                        std::int32_t enable) {
-  std::fill(report.begin() + offset::kPayload, report.end(), 0);
+  std::fill(report.begin() + field::uniformity_chunk::kData, report.end(), 0);
   writeCommandWord(report, CommandWord::UniBiasTable);
-  report[offset::kChannel] = static_cast<std::uint8_t>(chunk & 0xFF);
+  report[field::uniformity_chunk::kChunk] = static_cast<std::uint8_t>(chunk & 0xFF);
   copyUniformityChunk(report, table, chunk);
   if (chunk + 1 == static_cast<int>(kUniformityChunks)) {
-    report[offset::kLast] = static_cast<std::uint8_t>(enable & 0xFF);
+    report[field::uniformity_chunk::kEnable] = static_cast<std::uint8_t>(enable & 0xFF);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "link/ui_task_queue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace korvel2::link {
@@ -52,22 +53,63 @@ bool UiTaskQueue::handOver(Task task, std::stop_token stop) {
 }
 
 std::size_t UiTaskQueue::drain() {
+  return run(false);
+}
+
+std::size_t UiTaskQueue::runHandOvers() {
+  return run(true);
+}
+
+void UiTaskQueue::runHandOversUntil(const std::function<bool()>& done) {
+  for (;;) {
+    runHandOvers();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done() || handOverWaiting(); });
+    if (done()) {
+      return;
+    }
+  }
+}
+
+void UiTaskQueue::notify() {
+  // Taking the lock orders this after a waiter's check of its condition: the wake is not lost.
+  { std::lock_guard lock(mutex_); }
+  changed_.notify_all();
+}
+
+bool UiTaskQueue::handOverWaiting() const {
+  return std::any_of(items_.begin(), items_.end(), [](const Item& item) {
+    return item.handOver && item.handOver->phase == Phase::Waiting;
+  });
+}
+
+bool UiTaskQueue::takeNext(bool handOversOnly, Item& item) {
+  std::lock_guard lock(mutex_);
+  for (auto it = items_.begin(); it != items_.end();) {
+    if (!it->handOver) {
+      if (handOversOnly) {
+        ++it;
+        continue;
+      }
+    } else if (it->handOver->phase == Phase::Abandoned) {
+      it = items_.erase(it);
+      continue;
+    } else {
+      it->handOver->phase = Phase::Running;
+    }
+    item = std::move(*it);
+    items_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+std::size_t UiTaskQueue::run(bool handOversOnly) {
   std::size_t ran = 0;
   for (;;) {
     Item item;
-    {
-      std::lock_guard lock(mutex_);
-      if (items_.empty()) {
-        return ran;
-      }
-      item = std::move(items_.front());
-      items_.pop_front();
-      if (item.handOver) {
-        if (item.handOver->phase == Phase::Abandoned) {
-          continue;
-        }
-        item.handOver->phase = Phase::Running;
-      }
+    if (!takeNext(handOversOnly, item)) {
+      return ran;
     }
     // The waiting thread is released even when the task throws, so an error on the UI thread
     // never leaves it blocked.
@@ -88,7 +130,7 @@ std::size_t UiTaskQueue::drain() {
     try {
       item.task();
     } catch (...) {
-      // The error ends this drain and goes to the caller; the tasks behind it, a waiting
+      // The error ends this run and goes to the caller; the tasks behind it, a waiting
       // reader among them, get a wake of their own so they are not left behind.
       wakeIfWaiting();
       throw;

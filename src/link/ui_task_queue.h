@@ -36,6 +36,16 @@ class UiTaskQueue {
   // the drain and the exception propagates; tasks still waiting are woken for again.
   std::size_t drain();
 
+  // UI thread: like drain(), but runs only the hand-overs and leaves posted tasks queued, in
+  // their order, for the next drain().
+  std::size_t runHandOvers();
+  // UI thread: runs hand-overs as they come until `done` holds. `done` is checked with the
+  // queue's lock held, so it must be cheap and must not use the queue; whatever makes it true
+  // calls notify() afterwards. An exception from a hand-over propagates as in drain().
+  void runHandOversUntil(const std::function<bool()>& done);
+  // Makes runHandOversUntil() check its condition again.
+  void notify();
+
   // Blocks until a task is waiting or `timeout` has passed; true when one is waiting.
   bool waitForTask(std::chrono::milliseconds timeout);
 
@@ -52,6 +62,10 @@ class UiTaskQueue {
   };
 
   void enqueue(Item item);
+  std::size_t run(bool handOversOnly);
+  // Takes the next task to run (skipping, and dropping, abandoned hand-overs); false if none.
+  bool takeNext(bool handOversOnly, Item& item);
+  bool handOverWaiting() const;  // with mutex_ held
   void wakeIfWaiting();
 
   mutable std::mutex mutex_;

@@ -1,23 +1,38 @@
 #include "link_services.h"
 
+#include <QFile>
+#include <filesystem>
+
 #include "link/hidapi_transport.h"
+#include "link/report_trace.h"
 #include "sim/virtual_box.h"
 
 namespace korvel2 {
 
-LinkServices hardwareLinkServices() {
+LinkServices hardwareLinkServices(std::unique_ptr<link::Clock> clock) {
   LinkServices services;
-  services.clock = std::make_unique<link::SystemClock>();
+  services.clock = std::move(clock);
   services.transport = link::makeHidapiTransport();
   return services;
 }
 
-LinkServices virtualBoxLinkServices() {
+LinkServices virtualBoxLinkServices(std::unique_ptr<link::Clock> clock) {
   LinkServices services;
-  services.clock = std::make_unique<link::SystemClock>();
+  services.clock = std::move(clock);
   services.transport = std::make_unique<sim::VirtualBox>(
       *services.clock, sim::VirtualBoxConfig::fourChannelPreset());
   return services;
+}
+
+std::unique_ptr<link::ReportObserver> openProtocolTrace(const QString& file,
+                                                        const link::Clock& clock) {
+#ifdef Q_OS_WIN
+  const std::filesystem::path path(file.toStdWString());
+#else
+  // The bytes the name came in on the command line with.
+  const std::filesystem::path path(QFile::encodeName(file).toStdString());
+#endif
+  return std::make_unique<link::ReportTraceFile>(path, clock);
 }
 
 }  // namespace korvel2

@@ -1,26 +1,40 @@
-// What the window's device link runs on: a clock for every wait and a HID transport that finds
-// and opens the box. The program uses real time with hidapi, or real time with a virtual box
-// (`--virtual-box`); tests hand in a virtual box on virtual time.
+// What the window's device link runs on: a clock for every wait, a HID transport that finds and
+// opens the box, and the observers told of every report (the protocol trace). The program uses
+// real time with hidapi, or real time with a virtual box (`--virtual-box`); tests hand in a
+// virtual box on virtual time.
 #pragma once
 
+#include <QString>
 #include <memory>
+#include <vector>
 
 #include "link/clock.h"
 #include "link/hid_transport.h"
+#include "link/report_observer.h"
 
 namespace korvel2 {
 
 struct LinkServices {
-  // Made first and destroyed last: a virtual box keeps a reference to it.
+  // Made first and destroyed last: a virtual box and the trace keep a reference to it.
   std::unique_ptr<link::Clock> clock;
   std::unique_ptr<link::HidTransport> transport;
+  // Handed to the window's link, which tells them of every report written and received.
+  std::vector<std::unique_ptr<link::ReportObserver>> reportObservers;
 };
 
-// Real time and the hidapi transport: the Tavrix box on USB.
-LinkServices hardwareLinkServices();
+// Real time and the hidapi transport: the Tavrix box on USB. `clock` is the program's clock,
+// made when the program starts (the protocol trace counts from it).
+LinkServices hardwareLinkServices(
+    std::unique_ptr<link::Clock> clock = std::make_unique<link::SystemClock>());
 
 // Real time and a virtual box with four 1920 x 1080 channels and edge blending, listed as a
 // present box, so the window can be tried without hardware.
-LinkServices virtualBoxLinkServices();
+LinkServices virtualBoxLinkServices(
+    std::unique_ptr<link::Clock> clock = std::make_unique<link::SystemClock>());
+
+// The protocol trace (`--trace FILE`) on `clock`, which must outlive it. Throws
+// std::runtime_error naming the file and the reason when FILE cannot be appended to.
+std::unique_ptr<link::ReportObserver> openProtocolTrace(const QString& file,
+                                                        const link::Clock& clock);
 
 }  // namespace korvel2

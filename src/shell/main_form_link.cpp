@@ -34,8 +34,12 @@ void TMainForm::setUpLink() {
                           m_uniformity.allBiasTables(),
                           [this](int channel) { return m_picture.at(channel).UniEnable; }};
   link::LinkWindow& window = *this;
-  m_link =
-      std::make_unique<link::DeviceLink>(*m_services.transport, *m_services.clock, window, tables);
+  std::vector<link::ReportObserver*> observers;
+  for (const auto& observer : m_services.reportObservers) {
+    observers.push_back(observer.get());
+  }
+  m_link = std::make_unique<link::DeviceLink>(*m_services.transport, *m_services.clock, window,
+                                              tables, std::move(observers));
   // Reports from the reader and device-change notices from the transport arrive on other
   // threads; a queued call runs them here, on the UI thread, in arrival order.
   m_link->uiQueue().setWakeCallback([this] {

@@ -15,6 +15,13 @@ StartOptions parseStartOptions(const QStringList& arguments) {
       QStringLiteral("Offer a virtual box (four 1920x1080 channels with edge blending) "
                      "instead of looking for one on USB."));
   parser.addOption(virtualBox);
+  const QCommandLineOption trace(
+      QStringLiteral("trace"),
+      QStringLiteral("Append every report written to the box and every report received from it "
+                     "to FILE, one line each: the milliseconds since the program started, > for "
+                     "written or < for received, and the report's 513 bytes in hex."),
+      QStringLiteral("FILE"));
+  parser.addOption(trace);
 
   StartOptions options;
   if (!parser.parse(arguments)) {
@@ -29,6 +36,9 @@ StartOptions parseStartOptions(const QStringList& arguments) {
     options.message = parser.helpText();
   } else {
     options.virtualBox = parser.isSet(virtualBox);
+    if (parser.isSet(trace)) {
+      options.traceFile = parser.value(trace);
+    }
   }
   return options;
 }

@@ -3,12 +3,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace korvel2 {
 
 struct StartOptions {
   // `--virtual-box`: offer a virtual box with four channels instead of looking for hardware.
   bool virtualBox = false;
+  // `--trace FILE`: append every report written to the box and received from it to FILE.
+  std::optional<QString> traceFile;
   // Not empty when the program prints this instead of starting: the help text, or a usage
   // error followed by the help text.
   QString message;

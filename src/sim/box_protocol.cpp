@@ -14,6 +14,7 @@ using link::CommandWord;
 using link::ReplyCode;
 using link::Report;
 namespace offset = link::offset;
+namespace field = link::field;
 
 Report makeReply(ReplyCode code) {
   Report reply{};
@@ -28,19 +29,17 @@ ChannelState* BoxProtocol::channelAt(std::uint8_t channel) {
 }
 
 std::optional<Report> BoxProtocol::handle(const Report& command) {
-  const std::uint8_t channelByte = command[offset::kChannel];
-  const std::uint8_t param = command[offset::kParam1];
   switch (static_cast<CommandWord>(link::getU32(command, offset::kWord))) {
     case CommandWord::GetVersion:
       return versionReply();
     case CommandWord::GetInformation:
       return informationReply();
     case CommandWord::SelectChannel:
-      selectedChannel_ = channelByte & 3;
-      selectedTab_ = param;
+      selectedChannel_ = command[field::select_channel::kChannel] & 3;
+      selectedTab_ = command[field::select_channel::kTabIndex];
       return std::nullopt;
     case CommandWord::ResetBoxWarp:
-      if (ChannelState* channel = channelAt(channelByte)) {
+      if (ChannelState* channel = channelAt(command[field::channel_command::kChannel])) {
         channel->appliedX.reset();
         channel->appliedY.reset();
       }
@@ -49,12 +48,12 @@ std::optional<Report> BoxProtocol::handle(const Report& command) {
       channels_ = {};
       return std::nullopt;
     case CommandWord::EdgeBlendMarker:
-      if (ChannelState* channel = channelAt(channelByte)) {
-        channel->marker = param;
+      if (ChannelState* channel = channelAt(command[field::edge_blend_marker::kChannel])) {
+        channel->marker = command[field::edge_blend_marker::kOn];
       }
       return std::nullopt;
     case CommandWord::ResetUniformity:
-      if (ChannelState* channel = channelAt(channelByte)) {
+      if (ChannelState* channel = channelAt(command[field::channel_command::kChannel])) {
         channel->resetUniformity();
       }
       return std::nullopt;
@@ -62,15 +61,8 @@ std::optional<Report> BoxProtocol::handle(const Report& command) {
       saveMapSlot(command);
       return makeReply(ReplyCode::WarpMapSaved);
     case CommandWord::SaveProfile:
-      if (ChannelState* channel = channelAt(channelByte); channel && param < profiles_.size()) {
-        profiles_[param] = {true, *channel};
-      }
-      return std::nullopt;
     case CommandWord::LoadProfile:
-      if (ChannelState* channel = channelAt(channelByte);
-          channel && param < profiles_.size() && profiles_[param].saved) {
-        *channel = profiles_[param].state;
-      }
+      useProfile(command);
       return std::nullopt;
     case CommandWord::XTable:
       storeWarpRows(uploadX_, command);
@@ -86,8 +78,9 @@ std::optional<Report> BoxProtocol::handle(const Report& command) {
       return makeReply(ReplyCode::UniGainChunkAccepted);
     case CommandWord::UniBiasTable:
       storeUniformityChunk(uploadBias_, command);
-      if (channelByte + 1 == static_cast<int>(link::kUniformityChunks)) {
-        uploadEnable_ = command[offset::kLast];
+      if (command[field::uniformity_chunk::kChunk] + 1 ==
+          static_cast<int>(link::kUniformityChunks)) {
+        uploadEnable_ = command[field::uniformity_chunk::kEnable];
       }
       return makeReply(ReplyCode::UniBiasChunkAccepted);
     case CommandWord::RegisterWrite:
@@ -102,18 +95,34 @@ std::optional<Report> BoxProtocol::handle(const Report& command) {
   return std::nullopt;  // unknown command words go unanswered
 }
 
+void BoxProtocol::useProfile(const Report& command) {
+  ChannelState* channel = channelAt(command[field::profile::kChannel]);
+  const std::uint8_t index = command[field::profile::kProfileIndex];
+  if (channel == nullptr || index >= profiles_.size()) {
+    return;
+  }
+  if (link::getU32(command, offset::kWord) ==
+      static_cast<std::uint32_t>(CommandWord::SaveProfile)) {
+    profiles_[index] = {true, *channel};
+  } else if (profiles_[index].saved) {
+    *channel = profiles_[index].state;
+  }
+}
+
 Report BoxProtocol::versionReply() const {
+  using namespace field::version_reply;
   Report reply = makeReply(ReplyCode::Version);
-  reply[offset::kChannel] = config_.version[0];
-  reply[offset::kParam1] = config_.version[1];
-  reply[offset::kParam2] = config_.version[2];
+  reply[kHigh] = config_.version[0];
+  reply[kMiddle] = config_.version[1];
+  reply[kLow] = config_.version[2];
   return reply;
 }
 
 Report BoxProtocol::informationReply() const {
+  using namespace field::information_reply;
   Report reply = makeReply(ReplyCode::Information);
-  reply[offset::kChannel] = config_.edgeBlendCapability;
-  link::putU16(reply, offset::kParam2, config_.boxType);
+  reply[kEdgeBlendCapable] = config_.edgeBlendCapability;
+  link::putU16(reply, kBoxType, config_.boxType);
   std::array<link::Resolution, 4> outputs{};
   std::array<link::Resolution, 4> inputs{};
   for (std::size_t n = 0; n < 4; ++n) {
@@ -122,14 +131,14 @@ Report BoxProtocol::informationReply() const {
       inputs[n] = config_.channels[n].input;
     }
   }
-  link::writeResolutions(reply, offset::kPayload, outputs);
-  link::writeResolutions(reply, offset::kInputResolutions, inputs);
+  link::writeResolutions(reply, kOutputResolutions, outputs);
+  link::writeResolutions(reply, kInputResolutions, inputs);
   return reply;
 }
 
 Report BoxProtocol::resolutionNotice(ReplyCode code, int channel) const {
   Report notice = makeReply(code);
-  notice[offset::kChannel] = static_cast<std::uint8_t>(channel);
+  notice[field::resolution_notice::kChannel] = static_cast<std::uint8_t>(channel);
   std::array<link::Resolution, 4> records{};
   for (std::size_t n = 0; n < 4; ++n) {
     const ChannelSetup& setup = config_.channels[n];
@@ -137,7 +146,7 @@ Report BoxProtocol::resolutionNotice(ReplyCode code, int channel) const {
       records[n] = code == ReplyCode::InputResolutionChanged ? setup.input : setup.output;
     }
   }
-  link::writeResolutions(notice, offset::kPayload, records);
+  link::writeResolutions(notice, field::resolution_notice::kResolutions, records);
   return notice;
 }
 
@@ -150,29 +159,30 @@ void BoxProtocol::setOutputResolution(int channel, link::Resolution resolution) 
 }
 
 void BoxProtocol::storeWarpRows(link::WarpTable& table, const Report& command) {
-  const int firstRow = command[offset::kChannel];
-  const int rows = std::min<int>(command[offset::kParam1], link::kWarpRowsPerChunk);
+  const int firstRow = command[field::warp_chunk::kFirstRow];
+  const int rows = std::min<int>(command[field::warp_chunk::kRowCount], link::kWarpRowsPerChunk);
   const int rowsThatFit = std::min(rows, static_cast<int>(link::kWarpTableRows) - firstRow);
   if (rowsThatFit <= 0) {
     return;
   }
-  std::memcpy(table.data() + firstRow * link::kWarpTableColumns, command.data() + offset::kPayload,
+  std::memcpy(table.data() + firstRow * link::kWarpTableColumns,
+              command.data() + field::warp_chunk::kRows,
               static_cast<std::size_t>(rowsThatFit) * link::kWarpRowBytes);
 }
 
 void BoxProtocol::storeUniformityChunk(link::UniformityTable& table, const Report& command) {
-  const int chunk = command[offset::kChannel];
+  const int chunk = command[field::uniformity_chunk::kChunk];
   const std::size_t bytes = link::uniformityChunkBytes(chunk);
   if (bytes == 0) {
     return;
   }
   auto* target = reinterpret_cast<std::uint8_t*>(table.data());
   std::memcpy(target + static_cast<std::size_t>(chunk) * link::kUniformityChunkBytes,
-              command.data() + offset::kPayload, bytes);
+              command.data() + field::uniformity_chunk::kData, bytes);
 }
 
 void BoxProtocol::applyWarpTables(const Report& command) {
-  const std::uint32_t channel = link::getU32(command, offset::kChannel);
+  const std::uint32_t channel = link::getU32(command, field::apply_warp_table::kChannel);
   if (channel < channels_.size()) {
     channels_[channel].appliedX = uploadX_;
     channels_[channel].appliedY = uploadY_;
@@ -180,26 +190,22 @@ void BoxProtocol::applyWarpTables(const Report& command) {
 }
 
 void BoxProtocol::saveMapSlot(const Report& command) {
-  const ChannelState* channel = channelAt(command[offset::kChannel]);
-  const std::uint8_t slot = command[offset::kParam1];
+  const std::uint8_t channelNumber = command[field::save_warp_map::kChannel];
+  const ChannelState* channel = channelAt(channelNumber);
+  const std::uint8_t slot = command[field::save_warp_map::kSlot];
   if (channel == nullptr || slot >= slots_.size()) {
     return;
   }
-  slots_[slot] = {true,
-                  command[offset::kChannel],
-                  channel->appliedX,
-                  channel->appliedY,
-                  uploadGain_,
-                  uploadBias_,
-                  uploadEnable_};
+  slots_[slot] = {true,        channelNumber, channel->appliedX, channel->appliedY,
+                  uploadGain_, uploadBias_,   uploadEnable_};
 }
 
 void BoxProtocol::writeRegisters(const Report& command) {
-  ChannelState* channel = channelAt(command[offset::kChannel]);
+  ChannelState* channel = channelAt(command[field::register_write::kChannel]);
   if (channel == nullptr) {
     return;
   }
-  for (const link::RegisterPair& pair : link::readRegisterReply(command)) {
+  for (const link::RegisterPair& pair : link::readRegisterWrite(command)) {
     writeRegister(*channel, pair.address, pair.value);
   }
 }
@@ -251,35 +257,38 @@ void BoxProtocol::writeNodeRegister(ChannelState& channel, std::uint8_t address,
 }
 
 Report BoxProtocol::readRegisters(const Report& command) const {
+  namespace read = field::register_read;
+  namespace reply_field = field::register_reply;
   Report reply = makeReply(ReplyCode::RegisterValues);
-  const std::uint8_t channelByte = command[offset::kChannel];
+  const std::uint8_t channelByte = command[read::kChannel];
   const std::size_t count =
-      std::min<std::size_t>(command[offset::kParam1], link::kMaxRegisterPairs);
-  const std::uint8_t bank = command[offset::kParam2];
-  reply[offset::kChannel] = channelByte;
-  reply[offset::kParam1] = static_cast<std::uint8_t>(count);
+      std::min<std::size_t>(command[read::kAddressCount], link::kMaxRegisterPairs);
+  const std::uint8_t bank = command[read::kBank];
+  reply[reply_field::kChannel] = channelByte;
+  reply[reply_field::kPairCount] = static_cast<std::uint8_t>(count);
   const ChannelState* channel = channelByte < channels_.size() ? &channels_[channelByte] : nullptr;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t address = command[offset::kPayload + 2 * i];
+    const std::uint8_t address = command[read::kAddresses + 2 * i];
     std::uint8_t value = 0;
     if (address == 0x00) {
       value = bank;  // reading selects the bank first
     } else if (channel != nullptr) {
       value = channel->reg(bank, address);
     }
-    reply[offset::kPayload + 2 * i] = address;
-    reply[offset::kPayload + 2 * i + 1] = value;
+    reply[reply_field::kPairs + 2 * i] = address;
+    reply[reply_field::kPairs + 2 * i + 1] = value;
   }
   return reply;
 }
 
 void BoxProtocol::acceptParameterCommand(const Report& command) {
-  const char* text = reinterpret_cast<const char*>(command.data() + offset::kPayload);
+  const char* text =
+      reinterpret_cast<const char*>(command.data() + field::parameter_command::kText);
   const bool wellFormed =
       std::memcmp(text, "S00", 3) == 0 && std::isupper(static_cast<unsigned char>(text[3])) &&
       std::isupper(static_cast<unsigned char>(text[4])) &&
       std::isupper(static_cast<unsigned char>(text[5])) && text[10] == '\r' && text[11] == '\n';
-  ChannelState* channel = channelAt(command[offset::kChannel]);
+  ChannelState* channel = channelAt(command[field::parameter_command::kChannel]);
   if (!wellFormed || channel == nullptr) {
     ++malformedParameterCommands_;
     return;

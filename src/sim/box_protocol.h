@@ -45,6 +45,7 @@ class BoxProtocol {
   void storeUniformityChunk(link::UniformityTable& table, const link::Report& command);
   void applyWarpTables(const link::Report& command);
   void saveMapSlot(const link::Report& command);
+  void useProfile(const link::Report& command);
   void writeRegisters(const link::Report& command);
   void writeRegister(ChannelState& channel, std::uint8_t address, std::uint8_t value);
   void writeNodeRegister(ChannelState& channel, std::uint8_t address, std::uint8_t value);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 
 #include "link_harness.h"
 
@@ -49,8 +51,8 @@ TEST(ConnectionTest, DisconnectWhileIdleEndsTheReaderAndSilencesEverySender) {
     h.link.BackToNormal(0b0011);
   };
   h.connect();
-  h.link.SetEdgeBlend(0, 100);
   h.box.faults().stopAnswering();  // TransferBusy stays set across the disconnect
+  h.link.SetEdgeBlend(0, 100);
   h.link.readBank(0);
   const std::size_t before = h.box.reportsReceived();
 
@@ -72,23 +74,99 @@ TEST(ConnectionTest, DisconnectWhileIdleEndsTheReaderAndSilencesEverySender) {
   EXPECT_EQ(h.box.reportsReceived(), before + 2);
 }
 
-TEST(ConnectionTest, DisconnectWithAPendingHandOverNeverDispatchesIt) {
-  LinkHarness h;
-  h.connect();
-  h.link.setCurrentChannel(0);
-  h.box.sendResolutionNotice(link::ReplyCode::InputResolutionChanged, 0);
-  // The reader hands the notice over and blocks until the UI thread runs it; we do not.
+// Blocks until the reader has handed a report over (without running it).
+void waitUntilHandedOver(LinkHarness& h) {
   const auto giveUp = std::chrono::steady_clock::now() + 30s;
   while (h.link.uiQueue().waitingCount() == 0 && std::chrono::steady_clock::now() < giveUp) {
     h.link.uiQueue().waitForTask(5ms);
   }
   ASSERT_EQ(h.link.uiQueue().waitingCount(), 1u);
+}
 
-  h.link.LinkBtnClick();
-  EXPECT_FALSE(h.link.readerRunning());
-  h.link.uiQueue().drain();
-  EXPECT_TRUE(h.window.inputNotices.empty());
-  EXPECT_EQ(h.link.InputResolution()[0], (link::Resolution{1920, 1080}));  // from the info reply
+// The last acknowledgement of an exchange arrives while BackToNormal waits at the start of a
+// disconnect: the reader has handed it over when the disconnect stops the reader, and it is
+// dispatched then, ending its exchange as the box meant it.
+TEST(ConnectionTest, AReplyHandedOverWhenTheUserDisconnectsIsStillDispatched) {
+  const struct {
+    const char* name;
+    std::size_t reports;  // in the exchange; the reply to the last one comes late
+    std::function<void(link::DeviceLink&)> start;
+  } cases[] = {
+      {"0x1003 after a warp-table transfer", 85, [](auto& l) { l.SendTable(); }},
+      {"0x0401 after a Save to Box", 13, [](auto& l) { l.StartSaveToBox(2); }},
+      {"0x3001 after a busy command", 1, [](auto& l) { l.SetColorGain(0, 10); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkHarness h;
+    h.connect();
+    const std::size_t last = h.box.reportsReceived() + c.reports;
+    h.box.faults().delayReplyTo(last, 500ms);
+    c.start(h.link);
+    ASSERT_TRUE(h.pumpUntil([&] { return h.box.reportsReceived() == last; }));
+    ASSERT_TRUE(h.link.TransferBusy());
+    h.window.onBeforeDisconnect = [&] {
+      h.link.BackToNormal(0);  // a single-channel box: only the one-second wait
+      waitUntilHandedOver(h);
+    };
+    const std::size_t logLines = h.window.log.size();
+
+    h.link.LinkBtnClick();
+    EXPECT_FALSE(h.link.Connected());
+    EXPECT_FALSE(h.link.readerRunning());
+    EXPECT_FALSE(h.link.TransferBusy());
+    EXPECT_EQ(h.link.uiQueue().waitingCount(), 0u);
+    // The 0x1003 logs as always; the 0x0401's "WPM" is not written, the link being disconnected.
+    const bool applied = c.reports == 85;
+    EXPECT_EQ(h.window.log.size(), logLines + (applied ? 1 : 0));
+    if (applied) {
+      EXPECT_EQ(h.window.log.back(), "Write Done!");
+    }
+    EXPECT_EQ(h.box.reportsReceived(), last);
+  }
+}
+
+// A disconnect in the middle of an exchange: no reply can come any more, so nothing times out,
+// while disconnected or after the next connect. TransferBusy stays set (a disconnect leaves it
+// as it was) until an acknowledged command of the new connection ends it.
+TEST(ConnectionTest, ADisconnectCancelsTheTimeOutOfTheExchangeItInterrupts) {
+  const struct {
+    const char* name;
+    std::function<void(link::DeviceLink&)> start;
+  } cases[] = {
+      {"warp-table transfer", [](auto& l) { l.SendTable(); }},
+      {"busy command", [](auto& l) { l.SetEdgeBlend(1, 200); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkHarness h;
+    h.connect();
+    h.box.faults().stopAnswering();
+    c.start(h.link);
+    ASSERT_TRUE(h.link.TransferBusy());
+
+    h.link.LinkBtnClick();
+    h.clock.advance(20s);
+    h.link.checkExchangeTimeouts();
+    EXPECT_TRUE(h.link.TransferBusy());
+
+    // The next connection opens the box afresh: the interrupted exchange can never be
+    // answered, so it ends there, and the next exchange is waited for as usual.
+    h.box.faults().stopAnswering(false);
+    h.link.LinkBtnClick();
+    EXPECT_FALSE(h.link.TransferBusy());
+    ASSERT_TRUE(h.pumpUntil([&] { return h.window.setupReports.size() == 2; }));
+    h.clock.advance(20s);
+    h.link.checkExchangeTimeouts();
+    EXPECT_FALSE(h.link.TransferBusy());
+
+    h.link.SetColorGain(0, 10);
+    ASSERT_TRUE(h.pumpUntil([&] { return !h.link.TransferBusy(); }));
+    EXPECT_TRUE(h.window.timeouts.empty());
+    for (const std::string& line : h.window.log) {
+      EXPECT_EQ(line.rfind("Timeout:", 0), std::string::npos) << line;
+    }
+  }
 }
 
 TEST(ConnectionTest, ADeviceChangeHandledInsideADispatchDoesNotWaitForItself) {
@@ -114,8 +192,8 @@ TEST(ConnectionTest, ReconnectAfterADisconnectStartsAFreshReader) {
   EXPECT_TRUE(h.link.Connected());
   ASSERT_TRUE(h.pumpUntil([&] { return h.window.setupReports.size() == 2; }));
   // The first caption comes from the start-up device-change notice.
-  EXPECT_EQ(h.window.captions, (std::vector<int>{kTextConnect, kTextDisConnect,
-                                                 kTextConnect, kTextDisConnect}));
+  EXPECT_EQ(h.window.captions,
+            (std::vector<int>{kTextConnect, kTextDisConnect, kTextConnect, kTextDisConnect}));
 }
 
 TEST(ConnectionTest, AnyDeviceChangeEndsTheConnectionAndReEnumerates) {

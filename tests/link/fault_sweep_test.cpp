@@ -1,6 +1,7 @@
 // Every report of a warp-table transfer and of a Save to Box, each in turn losing its reply,
 // answered after its time-out, or cut off by an unplugged cable: the link always ends the
-// exchange, and the next exchange of the same kind goes through whole.
+// exchange (by its time-out while connected, at the next connection after an unplug), and the
+// next exchange of the same kind goes through whole.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -162,15 +163,26 @@ TEST_P(FaultSweep, TheLinkRecoversAndTheNextExchangeWorks) {
   ASSERT_TRUE(h.pumpUntil([&] { return h.box.reportsReceived() >= faulty; }));
   ASSERT_EQ(h.box.reportsReceived(), faulty) << "the exchange waits for the missing reply";
 
+  // The "WPM" command that ends a Save to Box is sent once the save has ended the exchange:
+  // nothing waits for its reply.
+  const bool awaited = !(c.exchange == Exchange::SaveToBox && c.report == kSaveToBoxReports);
   if (c.fault == Fault::Unplugged) {
     h.box.unplug();
     ASSERT_TRUE(h.pumpUntil([&] { return !h.link.Connected(); }));
+    EXPECT_EQ(h.link.TransferBusy(), awaited) << "a disconnect leaves TransferBusy as it was";
+    h.clock.advance(kPastEveryTimeout);
+    h.link.checkExchangeTimeouts();
+    EXPECT_TRUE(h.window.timeouts.empty()) << "nothing times out without a connection";
+    reconnect();
+  } else {
+    h.clock.advance(kPastEveryTimeout);
+    h.link.checkExchangeTimeouts();
+    EXPECT_FALSE(h.link.TransferBusy());
+    ASSERT_EQ(h.window.timeouts.size(), awaited ? 1u : 0u);
+    if (awaited) {
+      EXPECT_EQ(h.window.log.back(), "Timeout: " + h.window.timeouts[0]);
+    }
   }
-  h.clock.advance(kPastEveryTimeout);
-  h.link.checkExchangeTimeouts();
-  EXPECT_FALSE(h.link.TransferBusy());
-  ASSERT_EQ(h.window.timeouts.size(), 1u);
-  EXPECT_EQ(h.window.log.back(), "Timeout: " + h.window.timeouts[0]);
 
   if (c.fault == Fault::LateReply) {
     // The reply comes after all; the exchange it belonged to is over and it changes nothing.
@@ -180,10 +192,6 @@ TEST_P(FaultSweep, TheLinkRecoversAndTheNextExchangeWorks) {
     EXPECT_EQ(h.link.ChunkIndex(), chunkIndex);
     EXPECT_FALSE(h.link.TransferBusy());
   }
-  if (c.fault == Fault::Unplugged) {
-    reconnect();
-  }
-
   expectTheNextExchangeGoesThrough();
 }
 

@@ -68,8 +68,11 @@ TEST_F(FaultTest, ALateReplyAfterTheTimeoutDoesNotResumeTheTransfer) {
 }
 
 TEST_F(FaultTest, TheSaveIntoASlotHasTenSeconds) {
-  h.box.faults().stopAnswering();
-  h.link.SaveWarpMap(4);
+  // The box takes every chunk of a Save to Box but never confirms the save into the slot.
+  const std::size_t start = h.box.reportsReceived();
+  h.box.faults().dropReplyTo(start + 13);
+  h.link.StartSaveToBox(4);
+  ASSERT_TRUE(h.pumpUntil([&] { return h.box.reportsReceived() == start + 13; }));
   h.clock.advance(9s);
   h.link.checkExchangeTimeouts();
   EXPECT_TRUE(h.window.timeouts.empty());
@@ -106,11 +109,13 @@ TEST_F(FaultTest, UnplugMidTransferTakesTheDeviceChangePath) {
   EXPECT_FALSE(h.window.linkButtonEnabled);
   EXPECT_EQ(h.window.beforeDisconnectCalls, 0);
 
-  // The chunk in flight is never answered; its time-out frees the user.
+  // The chunk in flight can no longer be answered, and its deadline went with the connection:
+  // no time-out is reported, and TransferBusy stays as it was until an acknowledged command of
+  // a new connection.
   h.clock.advance(2s);
   h.link.checkExchangeTimeouts();
-  EXPECT_FALSE(h.link.TransferBusy());
-  EXPECT_EQ(h.window.timeouts.size(), 1u);
+  EXPECT_TRUE(h.link.TransferBusy());
+  EXPECT_TRUE(h.window.timeouts.empty());
 }
 
 TEST_F(FaultTest, RandomReportsNeverUpsetTheDispatcher) {

@@ -4,11 +4,12 @@
 
 namespace korvel2::test {
 
-LinkHarness::LinkHarness(sim::VirtualBoxConfig config)
+LinkHarness::LinkHarness(sim::VirtualBoxConfig config, const MakeObservers& makeObservers)
     : box(clock, config),
-      link(box, clock, window, {xTable, yTable, gainTables, biasTables, [this](int channel) {
-                                  return uniEnable[channel];
-                                }}) {}
+      link(box, clock, window,
+           {xTable, yTable, gainTables, biasTables,
+            [this](int channel) { return uniEnable[channel]; }},
+           makeObservers ? makeObservers(clock) : std::vector<link::ReportObserver*>{}) {}
 
 bool LinkHarness::pumpUntil(const std::function<bool()>& done, std::chrono::seconds bound) {
   const auto giveUp = std::chrono::steady_clock::now() + bound;

@@ -14,7 +14,11 @@ namespace korvel2::test {
 
 class LinkHarness {
  public:
-  explicit LinkHarness(sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset());
+  // Makes the observers the link is given, on the harness's clock; they must outlive it.
+  using MakeObservers = std::function<std::vector<link::ReportObserver*>(link::Clock& clock)>;
+
+  explicit LinkHarness(sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset(),
+                       const MakeObservers& makeObservers = {});
 
   // Runs UI tasks until `done` holds. The bound is generous real time, only there so that a
   // broken link fails the test instead of hanging it.

@@ -1,6 +1,7 @@
 // The two chunked exchanges end to end against the virtual box, through the real reader thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "link_harness.h"
@@ -9,6 +10,7 @@ namespace korvel2::test {
 namespace {
 
 using link::Report;
+using namespace std::chrono_literals;
 
 void fillWarpTables(LinkHarness& h) {
   for (std::size_t i = 0; i < h.xTable.size(); ++i) {
@@ -140,6 +142,43 @@ TEST(ReplyDispatchTest, ResolutionNoticesUpdateEveryRecordButShowOnlyTheCurrentC
   h.box.sendResolutionNotice(link::ReplyCode::InputResolutionChanged, 2);
   ASSERT_TRUE(h.pumpUntil([&] { return h.link.InputResolution()[2].width == 800; }));
   EXPECT_TRUE(h.window.inputNotices.empty());
+}
+
+// TransferBusy is one flag and ChunkIndex one counter for everything: replies act on them by
+// their code alone, whatever is running.
+TEST(ReplyDispatchTest, TheSharedFlagAndCounterActOnTheReplyCodeAlone) {
+  LinkHarness h;
+  h.connect();
+  h.box.faults().stopAnswering();  // the test plays the box's replies itself
+  const auto reply = [&](std::uint32_t code) {
+    Report report{};
+    link::putU32(report, 5, code);
+    h.link.deliverReport(report);
+  };
+  const auto lastChunkRow = [&] { return h.sent().back().bytes[9]; };
+
+  // A stray acknowledgement advances the counter and sends the next chunk, but begins nothing.
+  reply(0x1001);
+  EXPECT_EQ(h.link.ChunkIndex(), 3);
+  EXPECT_EQ(lastChunkRow(), 3);
+  EXPECT_FALSE(h.link.TransferBusy());
+
+  // SendTable restarts a running transfer at row 0.
+  h.link.SendTable();
+  reply(0x1001);
+  h.link.SendTable();
+  EXPECT_EQ(h.link.ChunkIndex(), 0);
+  EXPECT_TRUE(h.link.TransferBusy());
+
+  // Any 0x3001 clears TransferBusy, also in the middle of a transfer, which its next
+  // acknowledgement still continues; nothing waits on that transfer any more.
+  reply(0x3001);
+  EXPECT_FALSE(h.link.TransferBusy());
+  reply(0x1001);
+  EXPECT_EQ(lastChunkRow(), 3);
+  h.clock.advance(10s);
+  h.link.checkExchangeTimeouts();
+  EXPECT_TRUE(h.window.timeouts.empty());
 }
 
 TEST(ReplyDispatchTest, VersionAndCodeReset) {

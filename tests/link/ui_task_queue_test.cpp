@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "link/ui_task_queue.h"
 
@@ -70,6 +71,28 @@ TEST(UiTaskQueueTest, TheWakeCallbackHearsOfEveryTaskAndOfTasksAlreadyWaiting) {
   queue.post([] {});
   EXPECT_EQ(wakes, 2);
   EXPECT_EQ(queue.drain(), 2u);
+}
+
+// What the UI thread does while it waits for the reader to end: it runs the reader's hand-overs
+// (the reader may be blocked in one) and nothing else, so a device-change notice posted
+// meanwhile waits for the next drain instead of re-entering the disconnect.
+TEST(UiTaskQueueTest, WaitingForAWorkerRunsItsHandOversButNoPostedTask) {
+  UiTaskQueue queue;
+  std::vector<int> ran;
+  queue.post([&] { ran.push_back(0); });
+  std::atomic<bool> finished{false};
+  std::jthread worker([&] {
+    for (int report = 1; report <= 2; ++report) {
+      queue.handOver([&ran, report] { ran.push_back(report); }, std::stop_token{});
+    }
+    finished = true;
+    queue.notify();
+  });
+  queue.runHandOversUntil([&] { return finished.load(); });
+  worker.join();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(queue.drain(), 1u);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 0}));
 }
 
 }  // namespace

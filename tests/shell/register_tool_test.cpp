@@ -31,20 +31,15 @@ class RegisterToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     window.connect();
+    // While the tool waits for a reply, the box's acknowledgement of any register write makes it
+    // read the selected register back. A channel switch ends with an acknowledged transfer,
+    // answered after the connection's own register writes, so none of theirs is left on its way.
+    window.switchTo(1);
     window->showRegisterTool();
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window.control<QTabWidget>("PCMain").setCurrentIndex(TMainForm::kRegisterPage);
-    // While the tool waits for a reply, the box's acknowledgement of any register write makes it
-    // read the selected register back, the connection's own writes among them. A read of the
-    // selected register, answered after every one of those, leaves nothing on its way.
-    grid().setCurrentCell(1, 1);
-    const QRect first = grid().visualItemRect(grid().item(1, 1));
-    // As a mouse does: a click, then the second press that makes it a double click.
-    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, first.center());
-    QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, first.center());
-    ASSERT_TRUE(waitFor([&] { return readBackArrived(); }));
     window.box->clearReceived();
   }
 

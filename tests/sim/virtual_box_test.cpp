@@ -183,6 +183,17 @@ TEST_F(VirtualBoxTest, LateRepliesBecomeReadableWhenTheClockGetsThere) {
   EXPECT_TRUE(read(30s));
 }
 
+TEST_F(VirtualBoxTest, OneReplyCanComeLateWhileTheOthersComeAtOnce) {
+  box.faults().delayReplyTo(box.reportsReceived() + 1, 500ms);
+  Report command{};
+  link::writeCommandWord(command, link::CommandWord::GetVersion);
+  ASSERT_TRUE(device->write(command));  // its reply is held back
+  EXPECT_TRUE(exchange(command));
+  EXPECT_FALSE(read(20ms));
+  clock.advance(500ms);
+  EXPECT_TRUE(read(30s));
+}
+
 TEST_F(VirtualBoxTest, UnpluggingHidesTheBoxAndFailsItsDevice) {
   int notices = 0;
   box.setDeviceChangeHandler([&] { ++notices; });
