@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     }
     auto window = std::make_unique<korvel2::TMainForm>(QCoreApplication::applicationDirPath(),
                                                        std::move(services));
+    if (options.registerTool) {
+      window->showRegisterTool();
+    }
     window->show();
     application.exec();
   } catch (...) {

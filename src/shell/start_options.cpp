@@ -22,6 +22,11 @@ StartOptions parseStartOptions(const QStringList& arguments) {
                      "written or < for received, and the report's 513 bytes in hex."),
       QStringLiteral("FILE"));
   parser.addOption(trace);
+  const QCommandLineOption registerTool(
+      QStringLiteral("register-tool"),
+      QStringLiteral("Show the register tool (\"Velta Reg\"), the service page that reads and "
+                     "writes the box's chip registers directly."));
+  parser.addOption(registerTool);
 
   StartOptions options;
   if (!parser.parse(arguments)) {
@@ -36,6 +41,7 @@ StartOptions parseStartOptions(const QStringList& arguments) {
     options.message = parser.helpText();
   } else {
     options.virtualBox = parser.isSet(virtualBox);
+    options.registerTool = parser.isSet(registerTool);
     if (parser.isSet(trace)) {
       options.traceFile = parser.value(trace);
     }

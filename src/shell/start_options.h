@@ -12,6 +12,8 @@ struct StartOptions {
   bool virtualBox = false;
   // `--trace FILE`: append every report written to the box and received from it to FILE.
   std::optional<QString> traceFile;
+  // `--register-tool`: show the register tool's page, which is otherwise kept out of reach.
+  bool registerTool = false;
   // Not empty when the program prints this instead of starting: the help text, or a usage
   // error followed by the help text.
   QString message;

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "shell_test_support.h"
+#include "start_options.h"
 
 namespace korvel2::testing {
 namespace {
@@ -170,6 +171,23 @@ TEST_F(RegisterToolTest, IntToHexShowsTheNumberInHexadecimal) {
     edit.setText(QString::fromLatin1(c.typed));
     EXPECT_EQ(window.control<QLabel>("STIntToHex").text(), QString::fromLatin1(c.shown)) << c.typed;
   }
+}
+
+TEST(RegisterToolOptionTest, OnlyTheOptionShowsTheRegisterPage) {
+  EXPECT_TRUE(parseStartOptions({"korvel2", "--register-tool"}).registerTool);
+  EXPECT_FALSE(parseStartOptions({"korvel2", "--virtual-box"}).registerTool);
+  EXPECT_TRUE(parseStartOptions({"korvel2", "--help"}).message.contains("--register-tool"));
+
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  window.settle();
+  auto& pages = window.control<QTabWidget>("PCMain");
+  EXPECT_FALSE(pages.isTabVisible(TMainForm::kRegisterPage));
+  EXPECT_FALSE(pages.isTabEnabled(TMainForm::kRegisterPage));
+  window->showRegisterTool();
+  EXPECT_TRUE(pages.isTabVisible(TMainForm::kRegisterPage));
+  EXPECT_TRUE(pages.isTabEnabled(TMainForm::kRegisterPage));
+  EXPECT_EQ(pages.currentIndex(), TMainForm::kWarpAdjustPage) << "nothing else changes";
 }
 
 }  // namespace
