@@ -92,12 +92,14 @@ void PictureScrollBar::wheelEvent(QWheelEvent* event) {
     case Qt::ScrollUpdate:
       m_wheelMoved = m_wheelMoved || moved;
       break;
-    case Qt::ScrollEnd:
-      if (m_wheelMoved || moved) {
-        m_wheelMoved = false;
+    case Qt::ScrollEnd: {
+      const bool scrolled = m_wheelMoved || moved;
+      m_wheelMoved = false;
+      if (scrolled) {
         emit scrollEnded();
       }
       break;
+    }
     case Qt::NoScrollPhase:
     case Qt::ScrollMomentum:
       if (moved) {
