@@ -17,18 +17,28 @@ constexpr std::chrono::milliseconds kHandOverGrace{200};
 
 }  // namespace
 
-void waitWhileTransferBusy(WindowContext& context, std::chrono::milliseconds poll) {
+BoxWait waitWhileTransferBusy(WindowContext& context, std::chrono::milliseconds poll) {
   link::DeviceLink& link = context.link;
   if (!link.TransferBusy()) {
-    return;
+    return BoxWait::Answered;
   }
   const InputHold hold;
+  // The link's time-outs are also checked by the window's timer, which may run inside the
+  // rounds; the window counts them all.
+  const int timeoutsBefore = context.window.exchangeTimeouts();
   while (link.TransferBusy()) {
     context.clock.delay(poll);
-    link.uiQueue().waitForTask(kHandOverGrace);
+    // The reply is dispatched here as soon as the reader has handed it over, not through the
+    // window's queued drain: the reader queues that call only after the reply is waiting, and
+    // on virtual time the next rounds would run out the link's time-out before it arrives.
+    if (link.uiQueue().waitForTask(kHandOverGrace)) {
+      link.uiQueue().drain();
+    }
     QCoreApplication::processEvents();
     link.checkExchangeTimeouts();
   }
+  return context.window.exchangeTimeouts() != timeoutsBefore ? BoxWait::TimedOut
+                                                             : BoxWait::Answered;
 }
 
 }  // namespace korvel2

@@ -119,6 +119,7 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   // Bit n set for every channel n the box reported with an output the window could lay out.
   unsigned ChannelMask() const override { return m_channelMask; }
   int ChannelCount() const { return m_channelCount; }
+  int exchangeTimeouts() const override { return m_exchangeTimeouts; }
 
   // --- Read access for the window's tools and tests ------------------------------------------
 
@@ -214,6 +215,7 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   int m_channelCount = 0;
 
   QTimer* m_exchangeTimer = nullptr;
+  int m_exchangeTimeouts = 0;
   QPointer<QMessageBox> m_exchangeWarning;
 };
 

@@ -168,6 +168,7 @@ void TMainForm::ReadBank2() {
 }
 
 void TMainForm::exchangeTimedOut(std::string_view exchange) {
+  ++m_exchangeTimeouts;
   showExchangeWarning(QString::fromUtf8(exchange.data(), static_cast<qsizetype>(exchange.size())));
 }
 

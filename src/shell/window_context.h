@@ -40,6 +40,9 @@ class WindowActions {
   virtual unsigned ChannelMask() const = 0;
   // One line of the diagnostic log.
   virtual void AppendLog(const QString& line) = 0;
+  // How many exchanges the box has left unanswered (each ended by the link's time-out and told
+  // to the user) since the window was made.
+  virtual int exchangeTimeouts() const = 0;
 };
 
 struct WindowContext {

@@ -31,6 +31,16 @@ class BlendController : public FeatureController {
   void TabEdgeBlend1Show();
   void TabEdgeBlend2Show();
 
+  // Resets of the current channel's values on the box and on the sliders.
+  void BtnEdgeResetClick();
+  void BtnShiftRstClick();
+  void BtnCornerRstClick();
+  void BtnGmaResetClick();
+  void BtnOffetNtRstClick();
+  void BtnOffsetTRstClick();
+  void BtnColorGainRstClick();
+  void BtnColorOffsetRstClick();
+
  private:
   QCheckBox& m_marker;
   std::unique_ptr<PictureSliderTable> m_sliders;

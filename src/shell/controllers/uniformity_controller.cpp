@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 
 #include "adjust/slider_values.h"
@@ -26,6 +27,16 @@ UniformityController::UniformityController(WindowContext& context, UniformityPag
           &UniformityController::CBUniformityEnableClick);
   connect(ui.CBUniformityAutoUpdate, &QCheckBox::clicked, this,
           &UniformityController::CBUniformityAutoUpdateClick);
+  connect(ui.BtnUniCurLeft, &QPushButton::clicked, this, &UniformityController::BtnUniCurLeftClick);
+  connect(ui.BtnUniCurCurUp, &QPushButton::clicked, this,
+          &UniformityController::BtnUniCurCurUpClick);
+  connect(ui.BtnUniCurRight, &QPushButton::clicked, this,
+          &UniformityController::BtnUniCurRightClick);
+  connect(ui.BtnUniCurDown, &QPushButton::clicked, this, &UniformityController::BtnUniCurDownClick);
+  connect(ui.BtnUniformityUpdate, &QPushButton::clicked, this,
+          &UniformityController::BtnUniformityUpdateClick);
+  connect(ui.BtnResetUniformity, &QPushButton::clicked, this,
+          &UniformityController::BtnResetUniformityClick);
 }
 
 void UniformityController::initChannel(int channel) {
@@ -35,7 +46,7 @@ void UniformityController::initChannel(int channel) {
 void UniformityController::showChannel() {
   const int channel = context().CurrentChannel();
   const adjust::ChannelPicture& picture = context().currentPicture();
-  const int node = adjust::uniformityNodeIndex(picture.UniCursorX, picture.UniCursorY);
+  const int node = nodeUnderCursor();
   m_page.ui.UniGainValue->setValue(context().uniformity.UniGainTable(channel).at(node));
   m_page.ui.UniOffsetValue->setValue(context().uniformity.UniBiasTable(channel).at(node));
   setCheckedAsClick(*m_page.ui.CBUniformityEnable, picture.UniEnable != 0,
@@ -74,9 +85,76 @@ void UniformityController::TabUniformityShow() {
   cursor.showPatternIndex();
   cursor.EnablePattern(0);
   cursor.SetCursorColor(1);
+  nodeUnderCursor();  // the marker stays on the output
   cursor.DrawUniformityCursor();
   cursor.ShowCursor(true);
   context().link.SetEdgeBlendMarker(false);
+}
+
+int UniformityController::nodeUnderCursor() {
+  adjust::ChannelPicture& picture = context().currentPicture();
+  const warp::ChannelWarp& warp = context().currentWarp();
+  const adjust::UniformityNode node = adjust::uniformityNodeOnOutput(
+      {picture.UniCursorX, picture.UniCursorY}, warp.OutputWidth, warp.OutputHeight);
+  picture.UniCursorX = node.column;
+  picture.UniCursorY = node.row;
+  return adjust::uniformityNodeIndex(node.column, node.row);
+}
+
+void UniformityController::loadNode(int node) {
+  const int channel = context().CurrentChannel();
+  m_page.ui.UniOffsetValue->setValue(context().uniformity.UniBiasTable(channel).at(node));
+  m_page.ui.UniGainValue->setValue(context().uniformity.UniGainTable(channel).at(node));
+}
+
+void UniformityController::moveCursor(adjust::CursorStep step) {
+  adjust::ChannelPicture& picture = context().currentPicture();
+  const warp::ChannelWarp& warp = context().currentWarp();
+  const adjust::UniformityNode node = adjust::stepUniformityCursor(
+      {picture.UniCursorX, picture.UniCursorY}, step, warp.OutputWidth, warp.OutputHeight);
+  picture.UniCursorX = node.column;
+  picture.UniCursorY = node.row;
+  context().cursor.DrawUniformityCursor();
+  if (picture.UniAutoUpdate != 0) {
+    BtnUniformityUpdateClick();
+  } else {
+    loadNode(adjust::uniformityNodeIndex(node.column, node.row));
+  }
+}
+
+void UniformityController::BtnUniCurLeftClick() {
+  moveCursor(adjust::CursorStep::Left);
+}
+
+void UniformityController::BtnUniCurCurUpClick() {
+  moveCursor(adjust::CursorStep::Up);
+}
+
+void UniformityController::BtnUniCurRightClick() {
+  moveCursor(adjust::CursorStep::Right);
+}
+
+void UniformityController::BtnUniCurDownClick() {
+  moveCursor(adjust::CursorStep::Down);
+}
+
+void UniformityController::BtnUniformityUpdateClick() {
+  const int gain = m_page.ui.UniGainValue->value();
+  const int offset = m_page.ui.UniOffsetValue->value();
+  const int channel = context().CurrentChannel();
+  const int node = nodeUnderCursor();
+  context().uniformity.UniGainTable(channel).at(node) = gain;
+  context().uniformity.UniBiasTable(channel).at(node) = offset;
+  adjust::ChannelPicture& picture = context().currentPicture();
+  context().link.UpdateUniformity(node, gain, offset, static_cast<std::uint8_t>(picture.UniEnable));
+  picture.UniLastOffset = offset;
+  picture.UniLastGain = gain;
+}
+
+void UniformityController::BtnResetUniformityClick() {
+  context().uniformity.InitUniformity(context().CurrentChannel());
+  context().link.ResetUniformity();
+  loadNode(nodeUnderCursor());
 }
 
 }  // namespace korvel2

@@ -1,41 +1,72 @@
 #include "controllers/video_wall_controller.h"
 
 #include <QScrollBar>
+#include <array>
+#include <chrono>
 
 #include "box_cursor.h"
+#include "box_wait.h"
+#include "input_hold.h"
 #include "link/device_link.h"
 #include "page_index.h"
 #include "video_wall_page.h"
 
 namespace korvel2 {
 
+namespace {
+
+using namespace std::chrono_literals;
+using P = adjust::ChannelPicture;
+
+// The overlap reset looks for the acknowledgement of its first command every 50 ms, of the
+// others every 500 ms.
+constexpr std::chrono::milliseconds kFirstOverlapPoll = 50ms;
+constexpr std::chrono::milliseconds kOverlapPoll = 500ms;
+
+}  // namespace
+
 VideoWallController::VideoWallController(WindowContext& context, VideoWallPage& page,
                                          QObject* parent)
     : FeatureController(context, parent), m_page(page) {
-  using P = adjust::ChannelPicture;
   const Ui::VideoWallPage& wall = m_page.ui;
   constexpr SliderText step = SliderText::PlusOne;
   constexpr SliderText integer = SliderText::Integer;
   constexpr SliderStore position = SliderStore::Position;
+  // What each scroll handler sends, for the current channel.
+  link::DeviceLink& link = context.link;
+  const auto zoom = [&link](int direction) {
+    return [&link, direction](std::int32_t value) { link.SendZoomCoommamd(direction, value); };
+  };
+  const auto pan = [&link](int direction) {
+    return [&link, direction](std::int32_t value) { link.SendPanCoommamd(direction, value); };
+  };
+  const auto overlap = [&link](int edge) {
+    return [&link, edge](std::int32_t value) { link.SendOverLapCoommamd(edge, value); };
+  };
   // In the order the channel update sets them: zoom before pan. A zoom change also resets the
   // pan of its direction.
   m_sliders = std::make_unique<PictureSliderTable>(
       context, *this,
       std::vector<PictureSlider>{
-          {"SBHZoomChange", wall.SBHZoom, wall.STHZoomVal, &P::HZoom, step, position,
-           [this](int zoom) { resetPan(&P::HPan, *m_page.ui.SBHPan, zoom); }},
-          {"SBVZoomChange", wall.SBVZoom, wall.STVZoomVal, &P::VZoom, step, position,
-           [this](int zoom) { resetPan(&P::VPan, *m_page.ui.SBVPan, zoom); }},
-          {"SBHPanChange", wall.SBHPan, wall.STHPanVal, &P::HPan, step},
-          {"SBVPanChange", wall.SBVPan, wall.STVPanVal, &P::VPan, step},
-          {"SBOverLapLeftChange", wall.SBOverLapLeft, wall.STOverLapLeftVal, &P::OverLapLeft,
-           integer},
-          {"SBOverLapRightChange", wall.SBOverLapRight, wall.STOverLapRightVal, &P::OverLapRight,
-           integer},
-          {"SBOverLapTopChange", wall.SBOverLapTop, wall.STOverLapTopVal, &P::OverLapTop, integer},
-          {"SBOverLapBottomChange", wall.SBOverLapBottom, wall.STOverLapBottomVal,
-           &P::OverLapBottom, integer},
+          {"SBHZoomChange", "SBHZoomScroll", wall.SBHZoom, wall.STHZoomVal, &P::HZoom, step,
+           zoom(0), position,
+           [this](int newZoom) { resetPan(&P::HPan, *m_page.ui.SBHPan, newZoom); }},
+          {"SBVZoomChange", "SBVZoomScroll", wall.SBVZoom, wall.STVZoomVal, &P::VZoom, step,
+           zoom(1), position,
+           [this](int newZoom) { resetPan(&P::VPan, *m_page.ui.SBVPan, newZoom); }},
+          {"SBHPanChange", "SBHPanScroll", wall.SBHPan, wall.STHPanVal, &P::HPan, step, pan(0)},
+          {"SBVPanChange", "SBVPanScroll", wall.SBVPan, wall.STVPanVal, &P::VPan, step, pan(1)},
+          {"SBOverLapLeftChange", "SBOverLapLeftScroll", wall.SBOverLapLeft, wall.STOverLapLeftVal,
+           &P::OverLapLeft, integer, overlap(0)},
+          {"SBOverLapRightChange", "SBOverLapRightScroll", wall.SBOverLapRight,
+           wall.STOverLapRightVal, &P::OverLapRight, integer, overlap(1)},
+          {"SBOverLapTopChange", "SBOverLapTopScroll", wall.SBOverLapTop, wall.STOverLapTopVal,
+           &P::OverLapTop, integer, overlap(2)},
+          {"SBOverLapBottomChange", "SBOverLapBottomScroll", wall.SBOverLapBottom,
+           wall.STOverLapBottomVal, &P::OverLapBottom, integer, overlap(3)},
       });
+  connect(wall.BtnOverLapReset, &QPushButton::clicked, this,
+          &VideoWallController::BtnOverLapResetClick);
 }
 
 void VideoWallController::showChannel() {
@@ -58,6 +89,25 @@ void VideoWallController::resetPan(std::int32_t adjust::ChannelPicture::*pan,
 void VideoWallController::TabVideoWallShow() {
   context().cursor.switchOffPatternAndCursor();
   context().link.SetEdgeBlendMarker(false);
+}
+
+void VideoWallController::BtnOverLapResetClick() {
+  // The waits below let the box's replies through but hold the user's input off; this hold
+  // covers the steps between them too.
+  const InputHold hold;
+  constexpr std::array<PictureValue, 4> edges{&P::OverLapLeft, &P::OverLapRight, &P::OverLapTop,
+                                              &P::OverLapBottom};
+  for (PictureValue edge : edges) {
+    m_sliders->setStored(edge, 0);
+  }
+  for (int edge = 0; edge < static_cast<int>(edges.size()); ++edge) {
+    context().link.SendOverLapCoommamd(edge, 0);
+    const auto poll = edge == 0 ? kFirstOverlapPoll : kOverlapPoll;
+    if (waitWhileTransferBusy(context(), poll) == BoxWait::TimedOut) {
+      // The box stopped answering; the user has been told. The rest would only wait in vain.
+      return;
+    }
+  }
 }
 
 }  // namespace korvel2

@@ -23,6 +23,9 @@ class VideoWallController : public FeatureController {
 
   // Showing the page: no pattern, no cursor, no blend-zone marker.
   void TabVideoWallShow();
+  // The four overlaps of the current channel back to 0, on the sliders and then on the box, one
+  // edge at a time: each command waits for the box's acknowledgement before the next goes out.
+  void BtnOverLapResetClick();
 
  private:
   // A new zoom resets that direction's pan to 0 and allows pan steps 0..zoom only.
