@@ -27,6 +27,9 @@ BoxWait waitWhileTransferBusy(WindowContext& context, std::chrono::milliseconds 
   // rounds; the window counts them all.
   const int timeoutsBefore = context.window.exchangeTimeouts();
   while (link.TransferBusy()) {
+    if (!link.Connected()) {
+      return BoxWait::Disconnected;
+    }
     context.clock.delay(poll);
     // The reply is dispatched here as soon as the reader has handed it over, not through the
     // window's queued drain: the reader queues that call only after the reply is waiting, and

@@ -11,15 +11,17 @@ struct WindowContext;
 
 // How a wait for the box ended.
 enum class BoxWait {
-  Answered,  // nothing is active any more (or nothing was)
-  TimedOut,  // the link gave up on an exchange the box left unanswered; the user has been told
+  Answered,      // nothing is active any more (or nothing was)
+  TimedOut,      // the link gave up on an exchange the box left unanswered; the user has been told
+  Disconnected,  // the connection ended (the box was unplugged): no answer can come any more
 };
 
 // Waits until no exchange with the box is active. Each round sleeps `poll` on the link's clock,
 // gives a reply that is on its way a moment to be handed over, lets the window handle what is
 // pending and checks the link's time-outs, then looks again; the user's input is held off
-// throughout (see InputHold). The link's time-out ends an exchange the box never answers, so
-// the wait always ends. Returns at once when nothing is active.
+// throughout (see InputHold). The link's time-out ends an exchange the box never answers, and
+// a connection that ends (the link keeps TransferBusy then, but nothing can answer) ends the
+// wait too, so the wait always ends. Returns at once when nothing is active.
 BoxWait waitWhileTransferBusy(WindowContext& context, std::chrono::milliseconds poll);
 
 }  // namespace korvel2

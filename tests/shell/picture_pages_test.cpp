@@ -408,6 +408,22 @@ TEST(PicturePagesTest, TheOverlapResetEndsWhenTheBoxStopsAnswering) {
   EXPECT_EQ(window->exchangeTimeouts(), 1);
 }
 
+// The box is unplugged while the reset waits for its acknowledgement: nothing can answer any
+// more, so the wait ends with the connection and the reset stops there.
+TEST(PicturePagesTest, TheOverlapResetEndsWhenTheBoxIsUnplugged) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  openOnPage(window, TMainForm::kVideoWallPage);
+  window.box->faults().stopAnswering();
+  QTimer::singleShot(0, [&] { window.box->unplug(); });
+
+  window.control<QAbstractButton>("BtnOverLapReset").click();
+
+  EXPECT_FALSE(window->Connected());
+  EXPECT_EQ(parametersSent(window), std::vector<std::string>{"OLE+000"});
+  EXPECT_EQ(window->exchangeTimeouts(), 0);
+}
+
 // Clicks and keys that arrive while a reset pauses or waits are dropped: no second reset, no
 // channel switch, no disconnect, no slider command in between.
 TEST(PicturePagesTest, NothingElseStartsWhileAResetRuns) {

@@ -103,8 +103,9 @@ void VideoWallController::BtnOverLapResetClick() {
   for (int edge = 0; edge < static_cast<int>(edges.size()); ++edge) {
     context().link.SendOverLapCoommamd(edge, 0);
     const auto poll = edge == 0 ? kFirstOverlapPoll : kOverlapPoll;
-    if (waitWhileTransferBusy(context(), poll) == BoxWait::TimedOut) {
-      // The box stopped answering; the user has been told. The rest would only wait in vain.
+    if (waitWhileTransferBusy(context(), poll) != BoxWait::Answered) {
+      // The box stopped answering (the user has been told) or went away: the rest would only
+      // wait in vain.
       return;
     }
   }
