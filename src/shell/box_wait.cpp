@@ -31,4 +31,13 @@ void waitWhileTransferBusy(WindowContext& context, std::chrono::milliseconds pol
   }
 }
 
+BoxAnswer waitForBoxAnswer(WindowContext& context, std::chrono::milliseconds poll) {
+  const int unansweredBefore = context.window.unansweredExchangeCount();
+  waitWhileTransferBusy(context, poll);
+  if (context.window.unansweredExchangeCount() == unansweredBefore) {
+    return {};
+  }
+  return {false, context.window.lastUnansweredExchange()};
+}
+
 }  // namespace korvel2

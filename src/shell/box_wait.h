@@ -3,6 +3,7 @@
 // box's acknowledgement clears TransferBusy inside the wait.
 #pragma once
 
+#include <QString>
 #include <chrono>
 
 namespace korvel2 {
@@ -15,5 +16,19 @@ struct WindowContext;
 // throughout (see InputHold). The link's time-out ends an exchange the box never answers, so
 // the wait always ends. Returns at once when nothing is active.
 void waitWhileTransferBusy(WindowContext& context, std::chrono::milliseconds poll);
+
+// The poll for waiting on a warp-table transfer: each round carries one chunk's acknowledgement
+// on, so the round must be short for the 85 exchanges of a transfer to pass quickly.
+inline constexpr std::chrono::milliseconds kTransferPoll{1};
+
+// What ended a wait for the box: its answer, or the link giving up on an exchange the box left
+// unanswered (`unanswered` names it, as the window's warning does).
+struct BoxAnswer {
+  bool answered = true;
+  QString unanswered;
+};
+
+// waitWhileTransferBusy, telling whether the box answered.
+BoxAnswer waitForBoxAnswer(WindowContext& context, std::chrono::milliseconds poll);
 
 }  // namespace korvel2

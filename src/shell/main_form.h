@@ -8,6 +8,7 @@
 
 #include "adjust/channel_picture.h"
 #include "adjust/uniformity_tables.h"
+#include "feature_controller.h"
 #include "link/link_window.h"
 #include "link_services.h"
 #include "localisation.h"
@@ -130,6 +131,17 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   UniformityPage* uniformityPage() const { return m_uniformityPage; }
   RegisterPage* registerPage() const { return m_registerPage; }
 
+  // The window's controller of kind `Controller`, or none.
+  template <typename Controller>
+  Controller* controller() const {
+    for (const auto& candidate : m_controllers) {
+      if (auto* found = dynamic_cast<Controller*>(candidate.get())) {
+        return found;
+      }
+    }
+    return nullptr;
+  }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -153,7 +165,10 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   void setLinkButtonCaption(int localisedTextNumber);
   unsigned enabledChannelButtons() const;
   void releaseChannelButtons();
-  void showExchangeWarning(const QString& exchange);
+  // WindowActions: the one non-modal warning, and what the box left unanswered.
+  void showWarning(const QString& text) override;
+  int unansweredExchangeCount() const override { return m_unansweredExchangeCount; }
+  QString lastUnansweredExchange() const override { return m_lastUnansweredExchange; }
 
   // link::LinkWindow (main_form_link.cpp, main_form_channels.cpp).
   void appendLog(std::string_view line) override;
@@ -210,7 +225,9 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   int m_channelCount = 0;
 
   QTimer* m_exchangeTimer = nullptr;
-  QPointer<QMessageBox> m_exchangeWarning;
+  QPointer<QMessageBox> m_warning;
+  int m_unansweredExchangeCount = 0;
+  QString m_lastUnansweredExchange;
 };
 
 }  // namespace korvel2
