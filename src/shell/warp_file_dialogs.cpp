@@ -29,8 +29,8 @@ QString askForFile(QWidget& parent, const QString& folder, QFileDialog::AcceptMo
 QtWarpFileDialogs::QtWarpFileDialogs(QWidget& parent) : m_parent(parent) {}
 
 QString QtWarpFileDialogs::SaveDialog1() {
-  const QString file = askForFile(m_parent, m_folder, QFileDialog::AcceptSave,
-                                  QStringLiteral("SaveDialog1"));
+  const QString file =
+      askForFile(m_parent, m_folder, QFileDialog::AcceptSave, QStringLiteral("SaveDialog1"));
   if (!file.isEmpty()) {
     m_folder = QFileInfo(file).absolutePath();
   }
@@ -38,8 +38,8 @@ QString QtWarpFileDialogs::SaveDialog1() {
 }
 
 QString QtWarpFileDialogs::OpenDialog1() {
-  const QString file = askForFile(m_parent, m_folder, QFileDialog::AcceptOpen,
-                                  QStringLiteral("OpenDialog1"));
+  const QString file =
+      askForFile(m_parent, m_folder, QFileDialog::AcceptOpen, QStringLiteral("OpenDialog1"));
   if (!file.isEmpty()) {
     m_folder = QFileInfo(file).absolutePath();
   }

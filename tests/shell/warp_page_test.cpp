@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSlider>
 #include <functional>
 #include <optional>
@@ -134,7 +135,7 @@ TEST(WarpPageTest, AMoveAnUndoAndAResetEachLeaveTheBoxWithTheTablesOfTheGrid) {
   QTest::keyClick(window.get(), Qt::Key_Escape);
   ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
   EXPECT_EQ(registerWrites(window), (std::vector<std::vector<link::RegisterPair>>{
-                                       link::registers::cursorColour(0xFF, 0xFF, 0xFF)}));
+                                        link::registers::cursorColour(0xFF, 0xFF, 0xFF)}));
   const auto centreMoved = [](int dx, int dy) {
     return referenceTables([=](warp::WarpModel& model) {
       model.channel(0).WarpCornerOffset[1].x = -8;
@@ -249,7 +250,7 @@ TEST(WarpPageTest, ThePreviewDrawsTheCursorPointLargeAndTheControlPointsRed) {
   window.connect();
   click(window, "WP3x3Btn");
   click(window, "BtnCursorRight");
-  click(window, "BtnCursorDown");  // the centre, (960, 540)
+  click(window, "BtnCursorDown");                 // the centre, (960, 540)
   clickAndWaitForTables(window, "BtnGridRight");  // now at (968, 540)
 
   const auto expectPicture = [](const QImage& image) {
@@ -287,6 +288,76 @@ TEST(WarpPageTest, ThePreviewDrawsTheCursorPointLargeAndTheControlPointsRed) {
 
   preview.close();
   EXPECT_FALSE(previewButton.isChecked());
+}
+
+// Undo and reset change the tables the link is streaming: clicked while a move's transfer
+// still runs, they wait for it to end, so the box never gets tables half old and half new.
+TEST(WarpPageTest, AnUndoOrAResetClickedDuringATransferWaitsForItsEnd) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  window.connect();
+  click(window, "WP17x17Btn");
+  click(window, "BtnCursorDown");
+  click(window, "BtnCursorRight");  // (1, 1)
+  window.box->clearReceived();
+
+  click(window, "BtnGridRight");
+  ASSERT_TRUE(window->deviceLink().TransferBusy());
+  clickAndWaitForTables(window, "BtnUndo");
+
+  // The move: the cursor's colour and the transfer; the undo: the cursor's place, the
+  // transfer (and the colour, written while the transfer runs).
+  const auto reports = window.box->received();
+  ASSERT_EQ(reports.size(), 1u + 85u + 1u + 85u + 1u);
+  EXPECT_EQ(reports[85].commandWord(), 0x1003u) << "the move's transfer ends first";
+  EXPECT_EQ(registerPairs(reports[86]), link::registers::cursorPosition(112, 59));
+  EXPECT_EQ(reports.back().commandWord(), 0x1003u);
+  expectBoxHolds(window, 0,
+                 referenceTables([](warp::WarpModel& model) { model.SetGridMode(0, 6); }));
+
+  click(window, "BtnGridRight");
+  ASSERT_TRUE(window->deviceLink().TransferBusy());
+  click(window, "BtnReset");
+  EXPECT_EQ(window.box->received().back().commandWord(), kResetBoxWarp);
+  EXPECT_FALSE(appliedTables(window, 0).x.has_value()) << "the reset came after the tables";
+}
+
+// The box stops answering in the middle of a move or a Save to Box: the link's time-out ends
+// the exchange, one warning names it, and the next such action works.
+TEST(WarpPageTest, ABoxThatStopsAnsweringEndsAMoveOrASaveToBoxAndTheNextOneWorks) {
+  struct Case {
+    const char* button;
+    const char* unanswered;
+    std::uint32_t lastReport;  // of a complete exchange
+  };
+  const Case cases[] = {
+      {"BtnGridDown", "The box did not answer (XTable chunk 0).", 0x1003},
+      {"BtnSaveMap4", "The box did not answer (UniGainTable chunk 0).", 0x3001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    ProgramFolder folder;
+    auto window = folder.openWindow();
+    window.connect();
+    window.box->faults().stopAnswering();
+
+    click(window, c.button);
+    ASSERT_TRUE(window->deviceLink().TransferBusy());
+    window.clock->advance(link::DeviceLink::kSaveSlotTimeout);
+    ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
+    QMessageBox* warning = window->findChild<QMessageBox*>();
+    ASSERT_TRUE(warning != nullptr && warning->isVisible());
+    EXPECT_EQ(warning->text(), c.unanswered);
+
+    window.box->faults().stopAnswering(false);
+    window.box->clearReceived();
+    clickAndWaitForTables(window, c.button);
+    const auto reports = window.box->received();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().commandWord(), c.lastReport);
+    EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 1);
+    EXPECT_EQ(warning->text(), c.unanswered) << "nothing more to tell";
+  }
 }
 
 }  // namespace

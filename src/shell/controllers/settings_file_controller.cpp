@@ -83,6 +83,8 @@ class LoadProgress {
     m_dialog->show();
   }
 
+  void close() { m_dialog.reset(); }
+
  private:
   std::optional<QProgressDialog> m_dialog;
   int m_total = 0;
@@ -102,8 +104,9 @@ QString loadStoppedMessage(const QString& fileName, int stoppedChannel, const QS
     lines << (connected ? QObject::tr("Sent to the box: %1.") : QObject::tr("Loaded: %1."))
                  .arg(channelList(sent));
   }
-  lines << QObject::tr("CH %1 is loaded in the window, but the box may still show its earlier "
-                       "warp.")
+  lines << QObject::tr(
+               "CH %1 is loaded in the window, but the box may still show its earlier "
+               "warp.")
                .arg(stoppedChannel + 1);
   if (!notLoaded.empty()) {
     lines << QObject::tr("Not loaded: %1.").arg(channelList(notLoaded));
@@ -133,8 +136,7 @@ void SettingsFileController::TntButton1Click() {
   if (fileName.isEmpty()) {
     return;
   }
-  if (const warp::WarpStatus saved = warp::saveWarpFile(context().warp, toPath(fileName));
-      !saved) {
+  if (const warp::WarpStatus saved = warp::saveWarpFile(context().warp, toPath(fileName)); !saved) {
     context().window.showWarning(
         tr("Save Setting: %1.\nThe settings were not saved; a file that was there is unchanged.")
             .arg(fromModel(saved.message())));
@@ -150,9 +152,9 @@ void SettingsFileController::TntButton2Click() {
     return;
   }
   warp::WarpResult<warp::WarpFileContents> contents = warp::readWarpFile(toPath(fileName));
-  warp::WarpStatus usable = contents ? warp::checkWarpFileForChannels(
-                                           contents.value(), context().window.ChannelMask())
-                                     : contents.status();
+  warp::WarpStatus usable =
+      contents ? warp::checkWarpFileForChannels(contents.value(), context().window.ChannelMask())
+               : contents.status();
   if (!usable) {
     context().window.showWarning(
         tr("Load Setting: %1\n%2.\nNothing was changed.")
@@ -162,8 +164,7 @@ void SettingsFileController::TntButton2Click() {
   load(fileName, contents.value());
 }
 
-void SettingsFileController::load(const QString& fileName,
-                                  const warp::WarpFileContents& contents) {
+void SettingsFileController::load(const QString& fileName, const warp::WarpFileContents& contents) {
   // No click, key or close reaches the window until the load is over: no second load, no
   // channel switch, no move, no disconnect halfway.
   const InputHold hold;
@@ -203,6 +204,7 @@ void SettingsFileController::load(const QString& fileName,
         return true;
       });
 
+  progress.close();
   // Also after a load that stopped: the controls and the preview show what the window holds.
   link.setCurrentChannel(current);
   window.UpdataChannelData();

@@ -22,8 +22,8 @@ class SettingsFileController : public FeatureController {
 
  public:
   // `saveSetting` and `loadSetting` are the frame's buttons TntButton1 and TntButton2.
-  SettingsFileController(WindowContext& context, QPushButton& saveSetting,
-                         QPushButton& loadSetting, QObject* parent);
+  SettingsFileController(WindowContext& context, QPushButton& saveSetting, QPushButton& loadSetting,
+                         QObject* parent);
   ~SettingsFileController() override;
 
   // Save Setting: asks for a file and writes the four channels' warp to it, replacing it

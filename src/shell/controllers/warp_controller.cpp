@@ -22,8 +22,8 @@
 
 namespace korvel2 {
 
-WarpController::WarpController(WindowContext& context, WarpAdjustPage& page,
-                               QLabel& previewImage, QObject* parent)
+WarpController::WarpController(WindowContext& context, WarpAdjustPage& page, QLabel& previewImage,
+                               QObject* parent)
     : FeatureController(context, parent), m_page(page), m_previewImage(previewImage) {
   const Ui::WarpAdjustPage& ui = m_page.ui;
   connect(ui.WP2x2Btn, &QPushButton::clicked, this, &WarpController::WP2x2BtnClick);
