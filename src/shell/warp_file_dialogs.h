@@ -3,9 +3,8 @@
 // answers, so no modal dialog stands in their way.
 #pragma once
 
+#include <QFileDialog>
 #include <QString>
-
-class QWidget;
 
 namespace korvel2 {
 
@@ -29,6 +28,8 @@ class QtWarpFileDialogs final : public WarpFileDialogs {
   QString OpenDialog1() override;
 
  private:
+  QString ask(QFileDialog::AcceptMode mode, const QString& dialogName);
+
   QWidget& m_parent;
   // The folder of the last file chosen, where the next dialog opens.
   QString m_folder;

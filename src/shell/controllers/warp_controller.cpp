@@ -280,8 +280,8 @@ void WarpController::Button5Click() {
   m_previewScheduled = false;
   const int channel = context().CurrentChannel();
   const WarpPreviewScene scene = warpPreviewScene(context().warp, channel);
-  // A channel the box never reported has no grid yet: its preview stays blank.
-  const bool laidOut = context().currentWarp().OutputWidth > 0;
+  // A channel whose grid was never laid out (the box never reported it) has nothing to show.
+  const bool laidOut = context().currentWarp().BlockCountX > 0;
   QPixmap image(kPreviewImageSize);
   image.fill(Qt::white);
   if (laidOut) {
