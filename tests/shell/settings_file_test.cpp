@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,26 +32,27 @@ constexpr std::uint32_t kApplyWarpTable = 0x1003;
 // Answers every dialog with the same file, and counts the questions.
 class AnsweredDialogs : public WarpFileDialogs {
  public:
-  AnsweredDialogs(QString file, int& asked) : m_file(std::move(file)), m_asked(asked) {}
+  AnsweredDialogs(QString file, std::shared_ptr<int> asked)
+      : m_file(std::move(file)), m_asked(std::move(asked)) {}
   QString SaveDialog1() override {
-    ++m_asked;
+    ++*m_asked;
     return m_file;
   }
   QString OpenDialog1() override {
-    ++m_asked;
+    ++*m_asked;
     return m_file;
   }
 
  private:
   QString m_file;
-  int& m_asked;
+  std::shared_ptr<int> m_asked;
 };
 
 // Makes the window's file dialogs answer `file`; returns the count of dialogs shown.
 std::shared_ptr<int> answerDialogsWith(const WindowOnBox& window, const QString& file) {
   auto asked = std::make_shared<int>(0);
   window->controller<SettingsFileController>()->setDialogs(
-      std::make_unique<AnsweredDialogs>(file, *asked));
+      std::make_unique<AnsweredDialogs>(file, asked));
   return asked;
 }
 
