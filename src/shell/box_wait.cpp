@@ -25,7 +25,7 @@ BoxWait waitWhileTransferBusy(WindowContext& context, std::chrono::milliseconds 
   const InputHold hold;
   // The link's time-outs are also checked by the window's timer, which may run inside the
   // rounds; the window counts them all.
-  const int timeoutsBefore = context.window.exchangeTimeouts();
+  const int timeoutsBefore = context.window.unansweredExchangeCount();
   while (link.TransferBusy()) {
     if (!link.Connected()) {
       return BoxWait::Disconnected;
@@ -40,7 +40,7 @@ BoxWait waitWhileTransferBusy(WindowContext& context, std::chrono::milliseconds 
     QCoreApplication::processEvents();
     link.checkExchangeTimeouts();
   }
-  return context.window.exchangeTimeouts() != timeoutsBefore ? BoxWait::TimedOut
+  return context.window.unansweredExchangeCount() != timeoutsBefore ? BoxWait::TimedOut
                                                              : BoxWait::Answered;
 }
 

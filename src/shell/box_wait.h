@@ -12,7 +12,8 @@ struct WindowContext;
 // How a wait for the box ended.
 enum class BoxWait {
   Answered,      // nothing is active any more (or nothing was)
-  TimedOut,      // the link gave up on an exchange the box left unanswered; the user has been told
+  TimedOut,      // the link gave up on an exchange the box left unanswered (the window names it,
+                 // lastUnansweredExchange); the user has been told
   Disconnected,  // the connection ended (the box was unplugged): no answer can come any more
 };
 
@@ -23,5 +24,9 @@ enum class BoxWait {
 // a connection that ends (the link keeps TransferBusy then, but nothing can answer) ends the
 // wait too, so the wait always ends. Returns at once when nothing is active.
 BoxWait waitWhileTransferBusy(WindowContext& context, std::chrono::milliseconds poll);
+
+// The poll for waiting on a warp-table transfer: each round carries one chunk's acknowledgement
+// on, so the round must be short for the 85 exchanges of a transfer to pass quickly.
+inline constexpr std::chrono::milliseconds kTransferPoll{1};
 
 }  // namespace korvel2

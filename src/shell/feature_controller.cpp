@@ -13,4 +13,6 @@ void FeatureController::pageShown(int) {}
 
 void FeatureController::disconnected() {}
 
+void FeatureController::gridLaidOut() {}
+
 }  // namespace korvel2

@@ -26,6 +26,9 @@ class FeatureController : public QObject {
   virtual void pageShown(int page);
   // Its part of the window's reset to the unconnected look (DisConnect).
   virtual void disconnected();
+  // The box reported a new output size for the current channel and the window laid the
+  // channel's grid out anew: 2x2 mode, the cursor on the first point, nothing edited.
+  virtual void gridLaidOut();
 
  protected:
   WindowContext& context() const { return m_context; }

@@ -9,6 +9,8 @@
 #include "box_cursor.h"
 #include "controllers/blend_controller.h"
 #include "controllers/register_controller.h"
+#include "controllers/settings_file_controller.h"
+#include "controllers/storage_controller.h"
 #include "controllers/uniformity_controller.h"
 #include "controllers/video_wall_controller.h"
 #include "controllers/warp_controller.h"
@@ -27,8 +29,6 @@ namespace korvel2 {
 namespace {
 
 constexpr int kDefaultFontPixels = 13;
-constexpr int kPreviewWidth = 641;
-constexpr int kPreviewHeight = 369;
 // Bytes of one channel's grid offsets: 17 x 17 points, two 4-byte values each.
 constexpr int kGridOffsetBlockSize = 17 * 17 * 2 * 4;
 
@@ -102,10 +102,6 @@ void TMainForm::setUpFrameControls() {
     m_ui->ChannelButtons->setId(button, button->property("tag").toInt());
   }
 
-  QPixmap preview(kPreviewWidth, kPreviewHeight);
-  preview.fill(Qt::white);
-  m_ui->Image1->setPixmap(preview);
-
   // Escape stands for a click on BtnGridRight, the window's cancel button.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &TMainForm::clickCancelButton);
@@ -130,7 +126,9 @@ void TMainForm::createControllers() {
   m_context = std::make_unique<WindowContext>(WindowContext{
       *m_link, *m_warp, m_picture, m_uniformity, *m_services.clock, *m_cursor, *this});
   // One line per feature, in the order the channel update shows them.
-  addController<WarpController>(*m_warpAdjustPage);
+  addController<WarpController>(*m_warpAdjustPage, *m_ui->Image1);
+  addController<StorageController>(*m_warpAdjustPage, *m_ui->TntGroupBox7);
+  addController<SettingsFileController>(*m_ui->TntButton1, *m_ui->TntButton2);
   addController<BlendController>(*m_edgeBlend1Page, *m_edgeBlend2Page, *m_ui->CBMarker);
   addController<UniformityController>(*m_uniformityPage);
   addController<VideoWallController>(*m_videoWallPage);

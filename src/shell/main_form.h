@@ -8,6 +8,7 @@
 
 #include "adjust/channel_picture.h"
 #include "adjust/uniformity_tables.h"
+#include "feature_controller.h"
 #include "link/link_window.h"
 #include "link_services.h"
 #include "localisation.h"
@@ -119,7 +120,8 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   // Bit n set for every channel n the box reported with an output the window could lay out.
   unsigned ChannelMask() const override { return m_channelMask; }
   int ChannelCount() const { return m_channelCount; }
-  int exchangeTimeouts() const override { return m_exchangeTimeouts; }
+  // How many exchanges the box has left unanswered since the window was made.
+  int unansweredExchangeCount() const override { return m_unansweredExchangeCount; }
 
   // --- Read access for the window's tools and tests ------------------------------------------
 
@@ -134,6 +136,17 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   EdgeBlend2Page* edgeBlend2Page() const { return m_edgeBlend2Page; }
   UniformityPage* uniformityPage() const { return m_uniformityPage; }
   RegisterPage* registerPage() const { return m_registerPage; }
+
+  // The window's controller of kind `Controller`, or none.
+  template <typename Controller>
+  Controller* controller() const {
+    for (const auto& candidate : m_controllers) {
+      if (auto* found = dynamic_cast<Controller*>(candidate.get())) {
+        return found;
+      }
+    }
+    return nullptr;
+  }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -158,7 +171,9 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   void setLinkButtonCaption(int localisedTextNumber);
   unsigned enabledChannelButtons() const;
   void releaseChannelButtons();
-  void showExchangeWarning(const QString& exchange);
+  // WindowActions: the one non-modal warning, and what the box left unanswered last.
+  void showWarning(const QString& text) override;
+  QString lastUnansweredExchange() const override { return m_lastUnansweredExchange; }
 
   // link::LinkWindow (main_form_link.cpp, main_form_channels.cpp).
   void appendLog(std::string_view line) override;
@@ -215,8 +230,9 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   int m_channelCount = 0;
 
   QTimer* m_exchangeTimer = nullptr;
-  int m_exchangeTimeouts = 0;
-  QPointer<QMessageBox> m_exchangeWarning;
+  QPointer<QMessageBox> m_warning;
+  int m_unansweredExchangeCount = 0;
+  QString m_lastUnansweredExchange;
 };
 
 }  // namespace korvel2

@@ -146,8 +146,10 @@ void TMainForm::outputResolutionChanged(const link::Resolution& output) {
                              QStringLiteral("the grid stays as it was"));
     return;
   }
-  // The grid is back in the 2x2 mode; the mode buttons show it, as a channel update would.
-  m_warpAdjustPage->ui.WP2x2Btn->setChecked(true);
+  // The grid is back in the 2x2 mode; the warp page shows it, as a channel update would.
+  for (const auto& controller : m_controllers) {
+    controller->gridLaidOut();
+  }
   m_cursor->DrawCursor();
   m_cursor->ShowCursor(m_warp->channel(channel).CursorShown != 0);
   const QString size = resolutionText(output.width, output.height);
@@ -168,22 +170,24 @@ void TMainForm::ReadBank2() {
 }
 
 void TMainForm::exchangeTimedOut(std::string_view exchange) {
-  ++m_exchangeTimeouts;
-  showExchangeWarning(QString::fromUtf8(exchange.data(), static_cast<qsizetype>(exchange.size())));
+  ++m_unansweredExchangeCount;
+  m_lastUnansweredExchange =
+      QString::fromUtf8(exchange.data(), static_cast<qsizetype>(exchange.size()));
+  showWarning(tr("The box did not answer (%1).").arg(m_lastUnansweredExchange));
 }
 
-void TMainForm::showExchangeWarning(const QString& exchange) {
-  // Non-modal: the window stays usable, and a later time-out replaces the text of a warning
-  // that is still open instead of stacking another.
-  if (!m_exchangeWarning) {
-    m_exchangeWarning =
+void TMainForm::showWarning(const QString& text) {
+  // Non-modal: the window stays usable, and a later warning replaces the text of one that is
+  // still open instead of stacking another.
+  if (!m_warning) {
+    m_warning =
         new QMessageBox(QMessageBox::Warning, windowTitle(), QString(), QMessageBox::Ok, this);
-    m_exchangeWarning->setWindowModality(Qt::NonModal);
-    m_exchangeWarning->setAttribute(Qt::WA_DeleteOnClose);
+    m_warning->setWindowModality(Qt::NonModal);
+    m_warning->setAttribute(Qt::WA_DeleteOnClose);
   }
-  m_exchangeWarning->setText(tr("The box did not answer (%1).").arg(exchange));
-  m_exchangeWarning->show();
-  m_exchangeWarning->raise();
+  m_warning->setText(text);
+  m_warning->show();
+  m_warning->raise();
 }
 
 }  // namespace korvel2

@@ -40,9 +40,16 @@ class WindowActions {
   virtual unsigned ChannelMask() const = 0;
   // One line of the diagnostic log.
   virtual void AppendLog(const QString& line) = 0;
-  // How many exchanges the box has left unanswered (each ended by the link's time-out and told
-  // to the user) since the window was made.
-  virtual int exchangeTimeouts() const = 0;
+
+  // Shows `text` in the window's non-modal warning, the one that also reports an exchange the
+  // box left unanswered; a warning still open takes the new text instead of a second box
+  // appearing, so an action that ended because the box stopped answering tells the user once.
+  virtual void showWarning(const QString& text) = 0;
+  // How many exchanges the box has left unanswered since the window was made, and the name of
+  // the last one ("XTable chunk 27"): an action that waited for the box compares the count with
+  // the one from before its wait.
+  virtual int unansweredExchangeCount() const = 0;
+  virtual QString lastUnansweredExchange() const = 0;
 };
 
 struct WindowContext {

@@ -34,13 +34,20 @@ WarpStatus saveWarpFile(const WarpModel& model, const std::filesystem::path& pat
   return writeFileAtomically(path, serializeWarpFile(warpFileFromModel(model)));
 }
 
-WarpStatus applyWarpFile(WarpModel& model, const WarpFileContents& contents,
-                         std::uint32_t channelMask, const SendTablesAndWait& sendTablesAndWait) {
+WarpStatus checkWarpFileForChannels(const WarpFileContents& contents, std::uint32_t channelMask) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     if (isPresent(channelMask, ch) && contents.channels[ch].isUnset()) {
       return WarpStatus::failure("the file holds no warp for CH " + std::to_string(ch + 1) +
                                  " (its output size is 0 x 0)");
     }
+  }
+  return WarpStatus::success();
+}
+
+WarpStatus applyWarpFile(WarpModel& model, const WarpFileContents& contents,
+                         std::uint32_t channelMask, const SendTablesAndWait& sendTablesAndWait) {
+  if (WarpStatus status = checkWarpFileForChannels(contents, channelMask); !status) {
+    return status;
   }
 
   for (int ch = 0; ch < kChannelCount; ++ch) {

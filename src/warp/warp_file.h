@@ -24,6 +24,10 @@ WarpStatus saveWarpFile(const WarpModel& model, const std::filesystem::path& pat
 // when the box stopped answering); the later channels are then left untouched.
 using SendTablesAndWait = std::function<bool(int channel)>;
 
+// Whether the contents can be loaded for the channels of channelMask: a present channel needs a
+// block that holds a warp (not 0 x 0). applyWarpFile checks this before anything changes.
+WarpStatus checkWarpFileForChannels(const WarpFileContents& contents, std::uint32_t channelMask);
+
 // Loads checked file contents into the model. A channel whose bit is set in channelMask (the
 // box reported it) takes the file's mode and resolution, is laid out and reset, takes the
 // file's offsets, and gets its tables built and sent through sendTablesAndWait, one channel

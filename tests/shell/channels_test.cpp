@@ -276,6 +276,8 @@ TEST(ChannelTest, AnOutputResolutionNoticeLaysOutTheCurrentChannelOnly) {
     window.connect();
     // Somewhere else than the first point, in another mode than 2x2.
     window.control<QAbstractButton>("WP5x5Btn").click();
+    window.control<QAbstractButton>("BtnCursorRight").click();
+    window.box->clearReceived();
 
     window.box->setOutputResolution(c.channel, c.size);
     window.box->sendResolutionNotice(link::ReplyCode::OutputResolutionChanged, c.channel);

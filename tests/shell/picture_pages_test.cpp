@@ -398,14 +398,14 @@ TEST(PicturePagesTest, TheOverlapResetEndsWhenTheBoxStopsAnswering) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_TRUE(warnings[0]->isVisible());
   EXPECT_EQ(warnings[0]->text(), "The box did not answer (ParameterCommand OLE).");
-  EXPECT_EQ(window->exchangeTimeouts(), 1);
+  EXPECT_EQ(window->unansweredExchangeCount(), 1);
 
   window.box->faults().stopAnswering(false);
   window.box->clearReceived();
   window.control<QAbstractButton>("BtnOverLapReset").click();
   EXPECT_EQ(parametersSent(window),
             (std::vector<std::string>{"OLE+000", "ORE+000", "OTE+000", "OBE+000"}));
-  EXPECT_EQ(window->exchangeTimeouts(), 1);
+  EXPECT_EQ(window->unansweredExchangeCount(), 1);
 }
 
 // The box is unplugged while the reset waits for its acknowledgement: nothing can answer any
@@ -421,7 +421,7 @@ TEST(PicturePagesTest, TheOverlapResetEndsWhenTheBoxIsUnplugged) {
 
   EXPECT_FALSE(window->Connected());
   EXPECT_EQ(parametersSent(window), std::vector<std::string>{"OLE+000"});
-  EXPECT_EQ(window->exchangeTimeouts(), 0);
+  EXPECT_EQ(window->unansweredExchangeCount(), 0);
 }
 
 // Clicks and keys that arrive while a reset pauses or waits are dropped: no second reset, no
@@ -493,7 +493,7 @@ TEST(PicturePagesTest, AnUnansweredSliderCommandTimesOutOnceAndTheNextOneGoesOut
   EXPECT_EQ(parametersSent(window), std::vector<std::string>{"EFT+000"});
   EXPECT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
   EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 1u);
-  EXPECT_EQ(window->exchangeTimeouts(), 1);
+  EXPECT_EQ(window->unansweredExchangeCount(), 1);
 }
 
 TEST(PicturePagesTest, AChannelSwitchSendsNoPictureCommand) {

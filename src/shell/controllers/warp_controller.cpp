@@ -1,20 +1,60 @@
 #include "controllers/warp_controller.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
+#include <exception>
+#include <optional>
+#include <stdexcept>
 
+#include "application.h"
 #include "box_cursor.h"
+#include "box_wait.h"
 #include "link/device_link.h"
 #include "page_index.h"
 #include "warp/warp_model.h"
 #include "warp_adjust_page.h"
+#include "warp_preview.h"
+#include "warp_preview_window.h"
 
 namespace korvel2 {
 
-WarpController::WarpController(WindowContext& context, WarpAdjustPage& page, QObject* parent)
-    : FeatureController(context, parent), m_page(page) {
-  connect(m_page.ui.TBAdjustStep, &QSlider::valueChanged, this,
-          &WarpController::TBAdjustStepChange);
+WarpController::WarpController(WindowContext& context, WarpAdjustPage& page, QLabel& previewImage,
+                               QObject* parent)
+    : FeatureController(context, parent), m_page(page), m_previewImage(previewImage) {
+  const Ui::WarpAdjustPage& ui = m_page.ui;
+  connect(ui.WP2x2Btn, &QPushButton::clicked, this, &WarpController::WP2x2BtnClick);
+  connect(ui.WP3x3Btn, &QPushButton::clicked, this, &WarpController::WP3x3BtnClick);
+  connect(ui.WP5x3Btn, &QPushButton::clicked, this, &WarpController::WP5x3BtnClick);
+  connect(ui.WP5x5Btn, &QPushButton::clicked, this, &WarpController::WP5x5BtnClick);
+  connect(ui.WP9x5Btn, &QPushButton::clicked, this, &WarpController::WP9x5BtnClick);
+  connect(ui.WP9x9Btn, &QPushButton::clicked, this, &WarpController::WP9x9BtnClick);
+  connect(ui.WP17x17Btn, &QPushButton::clicked, this, &WarpController::WP17x17BtnClick);
+
+  connect(ui.BtnCursorUp, &QPushButton::clicked, this, &WarpController::BtnCursorUpClick);
+  connect(ui.BtnCursorDown, &QPushButton::clicked, this, &WarpController::BtnCursorDownClick);
+  connect(ui.BtnCursorLeft, &QPushButton::clicked, this, &WarpController::BtnCursorLeftClick);
+  connect(ui.BtnCursorRight, &QPushButton::clicked, this, &WarpController::BtnCursorRightClick);
+
+  connect(ui.BtnGridUp, &QPushButton::clicked, this, &WarpController::BtnGridUpClick);
+  connect(ui.BtnGridDown, &QPushButton::clicked, this, &WarpController::BtnGridDownClick);
+  connect(ui.BtnGridLeft, &QPushButton::clicked, this, &WarpController::BtnGridLeftClick);
+  connect(ui.BtnGridRight, &QPushButton::clicked, this, &WarpController::BtnGridRightClick);
+
+  connect(ui.BtnUndo, &QPushButton::clicked, this, &WarpController::BtnUndoClick);
+  connect(ui.BtnReset, &QPushButton::clicked, this, &WarpController::BtnResetClick);
+  connect(ui.TBAdjustStep, &QSlider::valueChanged, this, &WarpController::TBAdjustStepChange);
+  connect(ui.CBSowCursor, &QCheckBox::clicked, this, &WarpController::CBSowCursorClick);
+  // The user's choice only: the channel update sets the list without sending the pattern.
+  connect(ui.CBPatternSel, &QComboBox::activated, this, &WarpController::CBPatternSelChange);
+  connect(ui.BtnPreview, &QPushButton::clicked, this, &WarpController::BtnPreviewClick);
+
+  QPixmap blank(kPreviewImageSize);
+  blank.fill(Qt::white);
+  m_previewImage.setPixmap(blank);
 }
 
 void WarpController::initChannel(int channel) {
@@ -27,9 +67,10 @@ void WarpController::showChannel() {
   const warp::ChannelWarp& warp = context().currentWarp();
   m_page.ui.TBAdjustStep->setValue(warp.AdjustStep);
   context().cursor.showPatternIndex();
-  if (QAbstractButton* mode = m_page.ui.GridModeButtons->button(warp.GridMode)) {
-    mode->setChecked(true);
-  }
+  showGridMode();
+  // The check box shows the channel's own setting; it is stored already, so nothing is sent.
+  m_page.ui.CBSowCursor->setChecked(warp.CursorShown != 0);
+  schedulePreview();
 }
 
 void WarpController::pageShown(int page) {
@@ -38,9 +79,189 @@ void WarpController::pageShown(int page) {
   }
 }
 
+void WarpController::gridLaidOut() {
+  showGridMode();
+  schedulePreview();
+}
+
+void WarpController::showGridMode() {
+  if (QAbstractButton* mode = m_page.ui.GridModeButtons->button(context().currentWarp().GridMode)) {
+    mode->setChecked(true);
+  }
+}
+
+// --- Grid modes ----------------------------------------------------------------------------
+
+void WarpController::selectGridMode(int mode) {
+  context().warp.selectGridMode(context().CurrentChannel(), mode);
+  BoxCursor& cursor = context().cursor;
+  cursor.DrawCursor();
+  cursor.SetCursorColor(1);
+  showGridMode();
+  Button5Click();
+}
+
+void WarpController::WP2x2BtnClick() {
+  selectGridMode(0);
+}
+
+void WarpController::WP3x3BtnClick() {
+  selectGridMode(1);
+}
+
+void WarpController::WP5x3BtnClick() {
+  selectGridMode(2);
+}
+
+void WarpController::WP5x5BtnClick() {
+  selectGridMode(3);
+}
+
+void WarpController::WP9x5BtnClick() {
+  selectGridMode(4);
+}
+
+void WarpController::WP9x9BtnClick() {
+  selectGridMode(5);
+}
+
+void WarpController::WP17x17BtnClick() {
+  selectGridMode(6);
+}
+
+// --- Point selection -----------------------------------------------------------------------
+
+void WarpController::moveCursor(int dx, int dy) {
+  context().warp.MoveGridCursor(context().CurrentChannel(), dx, dy);
+  BoxCursor& cursor = context().cursor;
+  // A step to the right sends the position before the colour, the other steps the colour first.
+  if (dx > 0) {
+    cursor.DrawCursor();
+    cursor.SetCursorColor(1);
+  } else {
+    cursor.SetCursorColor(1);
+    cursor.DrawCursor();
+  }
+  Button5Click();
+}
+
+void WarpController::BtnCursorUpClick() {
+  moveCursor(0, -1);
+}
+
+void WarpController::BtnCursorDownClick() {
+  moveCursor(0, 1);
+}
+
+void WarpController::BtnCursorLeftClick() {
+  moveCursor(-1, 0);
+}
+
+void WarpController::BtnCursorRightClick() {
+  moveCursor(1, 0);
+}
+
+// --- Point moves ---------------------------------------------------------------------------
+
+void WarpController::moveGridPoint(warp::GridDirection direction) {
+  link::DeviceLink& link = context().link;
+  if (link.TransferBusy()) {
+    return;
+  }
+  const int channel = context().CurrentChannel();
+  const warp::GridMoveResult moved = context().warp.moveGridPoint(channel, direction);
+  switch (moved.outcome) {
+    case warp::MoveOutcome::RefusedAtLimit:
+      context().cursor.SetCursorColor(0);
+      return;
+    case warp::MoveOutcome::PointMoved:
+      context().cursor.SetCursorColor(1);
+      break;
+    case warp::MoveOutcome::CornerMoved:
+      break;
+  }
+  if (moved.build.ok()) {
+    link.SendTable();
+  } else {
+    // The move and its undo step stay; the user sees nothing, the log keeps why.
+    context().window.AppendLog(QStringLiteral("CH %1: warp tables not sent: %2")
+                                   .arg(channel + 1)
+                                   .arg(QString::fromStdString(moved.build.message())));
+  }
+  Button5Click();
+}
+
+void WarpController::BtnGridUpClick() {
+  moveGridPoint(warp::GridDirection::Up);
+}
+
+void WarpController::BtnGridDownClick() {
+  moveGridPoint(warp::GridDirection::Down);
+}
+
+void WarpController::BtnGridLeftClick() {
+  moveGridPoint(warp::GridDirection::Left);
+}
+
+void WarpController::BtnGridRightClick() {
+  moveGridPoint(warp::GridDirection::Right);
+}
+
+// --- Undo and reset ------------------------------------------------------------------------
+
+void WarpController::finishRunningTransfer() {
+  // The link streams the model's tables as they are when each chunk goes out: tables changed
+  // halfway would reach the box half old, half new.
+  waitWhileTransferBusy(context(), kTransferPoll);
+}
+
+void WarpController::BtnUndoClick() {
+  finishRunningTransfer();
+  const int channel = context().CurrentChannel();
+  warp::WarpModel& model = context().warp;
+  const std::optional<warp::UndoRecord> record = model.restoreUndoRecord(channel);
+  if (record) {
+    BoxCursor& cursor = context().cursor;
+    cursor.DrawCursor();
+    const warp::WarpStatus built = model.buildTablesInMode(channel, record->mode);
+    if (!built.ok()) {
+      Button5Click();
+      showException(std::make_exception_ptr(std::runtime_error(
+          "Undo: the warp tables of CH " + std::to_string(channel + 1) +
+          " could not be built, so the box keeps its earlier ones: " + built.message())));
+      return;
+    }
+    context().link.SendTable();
+    cursor.SetCursorColor(1);
+  }
+  Button5Click();
+}
+
+void WarpController::BtnResetClick() {
+  finishRunningTransfer();
+  context().warp.resetWarp(context().CurrentChannel());
+  context().link.ResetBoxWarp();
+  Button5Click();
+}
+
+// --- Step, cursor, pattern, page -----------------------------------------------------------
+
 void WarpController::TBAdjustStepChange(int position) {
   context().currentWarp().AdjustStep = position;
   m_page.ui.STAdjustValue->setText(QString::number(position));
+}
+
+void WarpController::CBSowCursorClick() {
+  warp::ChannelWarp& warp = context().currentWarp();
+  warp.CursorShown = m_page.ui.CBSowCursor->isChecked() ? 1 : 0;
+  context().cursor.ShowCursor(warp.CursorShown != 0);
+}
+
+void WarpController::CBPatternSelChange(int index) {
+  context().currentWarp().PatternIndex = index;
+  BoxCursor& cursor = context().cursor;
+  cursor.EnablePattern(index);
+  cursor.SetCursorColor(1);
 }
 
 void WarpController::TabWarpAdjustShow() {
@@ -51,6 +272,57 @@ void WarpController::TabWarpAdjustShow() {
   cursor.DrawCursor();
   cursor.ShowCursor(warp.CursorShown != 0);
   context().link.SetEdgeBlendMarker(false);
+}
+
+// --- Preview -------------------------------------------------------------------------------
+
+void WarpController::Button5Click() {
+  m_previewScheduled = false;
+  const int channel = context().CurrentChannel();
+  const WarpPreviewScene scene = warpPreviewScene(context().warp, channel);
+  // A channel whose grid was never laid out (the box never reported it) has nothing to show.
+  const bool laidOut = context().currentWarp().BlockCountX > 0;
+  QPixmap image(kPreviewImageSize);
+  image.fill(Qt::white);
+  if (laidOut) {
+    QPainter painter(&image);
+    paintWarpPreview(painter, kPreviewArea, scene);
+  }
+  m_previewImage.setPixmap(image);
+  if (m_previewWindow) {
+    m_previewWindow->showScene(laidOut ? std::optional(scene) : std::nullopt, channel);
+  }
+}
+
+void WarpController::schedulePreview() {
+  if (m_previewScheduled) {
+    return;
+  }
+  m_previewScheduled = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (m_previewScheduled) {
+          Button5Click();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void WarpController::BtnPreviewClick(bool open) {
+  if (!open) {
+    if (m_previewWindow) {
+      m_previewWindow->hide();
+    }
+    return;
+  }
+  if (!m_previewWindow) {
+    m_previewWindow = new WarpPreviewWindow(*m_page.window());
+    connect(m_previewWindow, &WarpPreviewWindow::closed, this,
+            [this] { m_page.ui.BtnPreview->setChecked(false); });
+  }
+  Button5Click();
+  m_previewWindow->open();
 }
 
 }  // namespace korvel2

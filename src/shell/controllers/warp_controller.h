@@ -1,31 +1,96 @@
 // The warp page: grid mode, point selection, step, point and corner moves, undo and reset, the
-// box's cursor on the selected point and the test pattern.
+// box's cursor on the selected point and the test pattern, and the preview of the channel's
+// final grid.
 #pragma once
 
+#include <QPointer>
+
 #include "feature_controller.h"
+
+class QLabel;
+
+namespace korvel2::warp {
+enum class GridDirection;
+}
 
 namespace korvel2 {
 
 class WarpAdjustPage;
+class WarpPreviewWindow;
 
 class WarpController : public FeatureController {
   Q_OBJECT
 
  public:
-  WarpController(WindowContext& context, WarpAdjustPage& page, QObject* parent);
+  // `previewImage` is Image1, the window's preview image outside its client area.
+  WarpController(WindowContext& context, WarpAdjustPage& page, QLabel& previewImage,
+                 QObject* parent);
 
   void initChannel(int channel) override;
   void showChannel() override;
   void pageShown(int page) override;
+  void gridLaidOut() override;
+
+  // The grid-mode buttons: the cursor to the first point, the mode, every point's offset
+  // refreshed so that nothing moves; the box's cursor follows. No table is sent; the next edit
+  // sends them.
+  void WP2x2BtnClick();
+  void WP3x3BtnClick();
+  void WP5x3BtnClick();
+  void WP5x5BtnClick();
+  void WP9x5BtnClick();
+  void WP9x9BtnClick();
+  void WP17x17BtnClick();
+
+  // Point selection: the cursor to the neighbouring control line, wrapping at the frame edges.
+  void BtnCursorUpClick();
+  void BtnCursorDownClick();
+  void BtnCursorLeftClick();
+  void BtnCursorRightClick();
+
+  // Point moves (in the 2x2 mode, moves of the cursor's frame corner) by the step. Ignored while
+  // the box is busy with a transfer; a move onto a neighbour shows the cursor in the limit
+  // colour and changes nothing. An accepted move streams the new tables.
+  void BtnGridUpClick();
+  void BtnGridDownClick();
+  void BtnGridLeftClick();
+  void BtnGridRightClick();
+
+  // Takes back the last move of the channel (in the mode it was made in) and streams the tables.
+  void BtnUndoClick();
+  // The channel's warp back to no correction, on the box too; forgets its undo history.
+  void BtnResetClick();
 
   // The step track bar: the channel's AdjustStep, shown beside it.
   void TBAdjustStepChange(int position);
+  // Whether the box shows its cursor on the channel.
+  void CBSowCursorClick();
+  // The test pattern chosen in the list, on the box; the cursor takes its colour.
+  void CBPatternSelChange(int index);
   // Showing the warp page: the channel's pattern and the cursor on its point come back, the
   // blend-zone marker goes.
   void TabWarpAdjustShow();
 
+  // Redraws the preview: Image1 and, when open, the preview window.
+  void Button5Click();
+  // Opens or closes the preview window.
+  void BtnPreviewClick(bool open);
+
  private:
+  void selectGridMode(int mode);
+  void showGridMode();
+  void moveCursor(int dx, int dy);
+  void moveGridPoint(warp::GridDirection direction);
+  // Lets a transfer that is still streaming the tables end before they change under it.
+  void finishRunningTransfer();
+  // A redraw of the preview once the running handler is over, when the grid it shows is final
+  // (a channel switch builds the tables after the controls show the channel).
+  void schedulePreview();
+
   WarpAdjustPage& m_page;
+  QLabel& m_previewImage;
+  QPointer<WarpPreviewWindow> m_previewWindow;
+  bool m_previewScheduled = false;
 };
 
 }  // namespace korvel2

@@ -1,0 +1,234 @@
+#include "controllers/settings_file_controller.h"
+
+#include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStringList>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "box_wait.h"
+#include "input_hold.h"
+#include "link/device_link.h"
+#include "warp/warp_file.h"
+#include "warp/warp_model.h"
+#include "warp_file_dialogs.h"
+
+namespace korvel2 {
+
+namespace {
+
+std::filesystem::path toPath(const QString& fileName) {
+  return std::filesystem::path(fileName.toStdU16String());
+}
+
+QString shownName(const QString& fileName) {
+  return QDir::toNativeSeparators(fileName);
+}
+
+QString fromModel(const std::string& message) {
+  return QString::fromStdString(message);
+}
+
+bool isPresent(unsigned channelMask, int channel) {
+  return (channelMask >> channel) & 1U;
+}
+
+QString capitalised(QString text) {
+  if (!text.isEmpty()) {
+    text[0] = text[0].toUpper();
+  }
+  return text;
+}
+
+QString channelList(const std::vector<int>& channels) {
+  QStringList names;
+  for (const int channel : channels) {
+    names << QStringLiteral("CH %1").arg(channel + 1);
+  }
+  return names.join(QStringLiteral(", "));
+}
+
+// "Sending CH 2 to the box (channel 1 of 3)" while a load streams the present channels.
+class LoadProgress {
+ public:
+  LoadProgress(QWidget& window, int channelsToSend) : m_total(channelsToSend) {
+    if (m_total == 0) {
+      return;  // nothing to wait for: the load is over at once
+    }
+    m_dialog.emplace(&window);
+    m_dialog->setObjectName(QStringLiteral("LoadSettingProgress"));
+    m_dialog->setWindowTitle(QObject::tr("Load Setting"));
+    m_dialog->setCancelButton(nullptr);
+    m_dialog->setWindowModality(Qt::WindowModal);
+    m_dialog->setMinimumDuration(0);
+    m_dialog->setRange(0, m_total);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+  }
+
+  void sending(int channel) {
+    if (!m_dialog) {
+      return;
+    }
+    ++m_number;
+    m_dialog->setLabelText(QObject::tr("Sending CH %1 to the box (channel %2 of %3)")
+                               .arg(channel + 1)
+                               .arg(m_number)
+                               .arg(m_total));
+    m_dialog->setValue(m_number - 1);
+    m_dialog->show();
+  }
+
+  void close() { m_dialog.reset(); }
+
+ private:
+  std::optional<QProgressDialog> m_dialog;
+  int m_total = 0;
+  int m_number = 0;
+};
+
+// What a load that stopped halfway tells the user: where and why it stopped, and for each
+// channel the box has whether its warp reached the box, is in the window only, or was not
+// loaded at all.
+QString loadStoppedMessage(const QString& fileName, int stoppedChannel, const QString& reason,
+                           const std::vector<int>& sent, const std::vector<int>& notLoaded,
+                           bool connected) {
+  QStringList lines;
+  lines << QObject::tr("Load Setting: %1").arg(shownName(fileName));
+  lines << capitalised(reason) + QLatin1Char('.');
+  if (!sent.empty()) {
+    lines << (connected ? QObject::tr("Sent to the box: %1.") : QObject::tr("Loaded: %1."))
+                 .arg(channelList(sent));
+  }
+  lines << QObject::tr(
+               "CH %1 is loaded in the window, but the box may still show its earlier "
+               "warp.")
+               .arg(stoppedChannel + 1);
+  if (!notLoaded.empty()) {
+    lines << QObject::tr("Not loaded: %1.").arg(channelList(notLoaded));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+SettingsFileController::SettingsFileController(WindowContext& context, QPushButton& saveSetting,
+                                               QPushButton& loadSetting, QObject* parent)
+    : FeatureController(context, parent),
+      m_window(*saveSetting.window()),
+      m_dialogs(std::make_unique<QtWarpFileDialogs>(*saveSetting.window())) {
+  connect(&saveSetting, &QPushButton::clicked, this, &SettingsFileController::TntButton1Click);
+  connect(&loadSetting, &QPushButton::clicked, this, &SettingsFileController::TntButton2Click);
+}
+
+SettingsFileController::~SettingsFileController() = default;
+
+void SettingsFileController::setDialogs(std::unique_ptr<WarpFileDialogs> dialogs) {
+  m_dialogs = std::move(dialogs);
+}
+
+void SettingsFileController::TntButton1Click() {
+  const QString fileName = m_dialogs->SaveDialog1();
+  if (fileName.isEmpty()) {
+    return;
+  }
+  if (const warp::WarpStatus saved = warp::saveWarpFile(context().warp, toPath(fileName)); !saved) {
+    context().window.showWarning(
+        tr("Save Setting: %1.\nThe settings were not saved; a file that was there is unchanged.")
+            .arg(fromModel(saved.message())));
+  }
+}
+
+void SettingsFileController::TntButton2Click() {
+  if (m_loading) {
+    return;
+  }
+  const QString fileName = m_dialogs->OpenDialog1();
+  if (fileName.isEmpty()) {
+    return;
+  }
+  warp::WarpResult<warp::WarpFileContents> contents = warp::readWarpFile(toPath(fileName));
+  warp::WarpStatus usable =
+      contents ? warp::checkWarpFileForChannels(contents.value(), context().window.ChannelMask())
+               : contents.status();
+  if (!usable) {
+    context().window.showWarning(
+        tr("Load Setting: %1\n%2.\nNothing was changed.")
+            .arg(shownName(fileName), capitalised(fromModel(usable.message()))));
+    return;
+  }
+  load(fileName, contents.value());
+}
+
+void SettingsFileController::load(const QString& fileName, const warp::WarpFileContents& contents) {
+  // No click, key or close reaches the window until the load is over: no second load, no
+  // channel switch, no move, no disconnect halfway.
+  const InputHold hold;
+  const QScopedValueRollback loadingFlag(m_loading, true);
+  // The tables of a transfer that is still running (the last move's) must not change under it.
+  waitWhileTransferBusy(context(), kTransferPoll);
+
+  link::DeviceLink& link = context().link;
+  WindowActions& window = context().window;
+  const int current = link.CurrentChannel();
+  const unsigned channelMask = window.ChannelMask();
+  const bool connected = link.Connected();
+  std::vector<int> present;
+  for (int channel = 0; channel < warp::kChannelCount; ++channel) {
+    if (isPresent(channelMask, channel)) {
+      present.push_back(channel);
+    }
+  }
+  LoadProgress progress(m_window, connected ? static_cast<int>(present.size()) : 0);
+  std::vector<int> sent;
+  QString stopReason;
+  const warp::WarpStatus loaded =
+      warp::applyWarpFile(context().warp, contents, channelMask, [&](int channel) {
+        link.setCurrentChannel(channel);
+        progress.sending(channel);
+        link.SendTable();
+        const BoxWait wait = waitWhileTransferBusy(context(), kTransferPoll);
+        if (connected && !link.Connected()) {
+          stopReason = tr("the box was disconnected");
+          return false;
+        }
+        if (wait == BoxWait::TimedOut) {
+          stopReason = tr("the box did not answer (%1)").arg(window.lastUnansweredExchange());
+          return false;
+        }
+        sent.push_back(channel);
+        return true;
+      });
+
+  progress.close();
+  // Also after a load that stopped: the controls and the preview show what the window holds.
+  link.setCurrentChannel(current);
+  window.UpdataChannelData();
+  context().warp.CopyGridToFinal(current);
+  if (loaded) {
+    return;
+  }
+  // The load stopped at the first present channel whose tables did not reach the box; the
+  // present channels after it keep what they had.
+  const auto stopped = std::find_if(present.begin(), present.end(), [&](int channel) {
+    return std::find(sent.begin(), sent.end(), channel) == sent.end();
+  });
+  if (stopped == present.end()) {
+    window.showWarning(tr("Load Setting: %1\n%2.")
+                           .arg(shownName(fileName), capitalised(fromModel(loaded.message()))));
+    return;
+  }
+  // A build that failed names its channel itself; a box that let the load down is named here.
+  const QString reason = stopReason.isEmpty()
+                             ? fromModel(loaded.message())
+                             : tr("loading stopped at CH %1: %2").arg(*stopped + 1).arg(stopReason);
+  window.showWarning(loadStoppedMessage(fileName, *stopped, reason, sent,
+                                        std::vector<int>(std::next(stopped), present.end()),
+                                        connected));
+}
+
+}  // namespace korvel2

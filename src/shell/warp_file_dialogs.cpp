@@ -1,0 +1,32 @@
+#include "warp_file_dialogs.h"
+
+#include <QFileInfo>
+
+namespace korvel2 {
+
+QtWarpFileDialogs::QtWarpFileDialogs(QWidget& parent) : m_parent(parent) {}
+
+QString QtWarpFileDialogs::SaveDialog1() {
+  return ask(QFileDialog::AcceptSave, QStringLiteral("SaveDialog1"));
+}
+
+QString QtWarpFileDialogs::OpenDialog1() {
+  return ask(QFileDialog::AcceptOpen, QStringLiteral("OpenDialog1"));
+}
+
+QString QtWarpFileDialogs::ask(QFileDialog::AcceptMode mode, const QString& dialogName) {
+  QFileDialog dialog(&m_parent, QString(), m_folder, QStringLiteral("Tavrix Warp File (*.twf)"));
+  dialog.setObjectName(dialogName);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("twf"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return QString();
+  }
+  const QString file = dialog.selectedFiles().constFirst();
+  m_folder = QFileInfo(file).absolutePath();
+  return file;
+}
+
+}  // namespace korvel2

@@ -1,0 +1,38 @@
+// Where the settings-file buttons ask the user for a file: SaveDialog1 for Save Setting,
+// OpenDialog1 for Load Setting. The window uses Qt's file dialogs; tests put in their own
+// answers, so no modal dialog stands in their way.
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+namespace korvel2 {
+
+class WarpFileDialogs {
+ public:
+  virtual ~WarpFileDialogs() = default;
+
+  // The file to save the settings to; empty when the user cancelled.
+  virtual QString SaveDialog1() = 0;
+  // The file to load the settings from; empty when the user cancelled.
+  virtual QString OpenDialog1() = 0;
+};
+
+// Qt's file dialogs over `parent`, filtered to warp settings files ("*.twf"); a name typed
+// without an extension gets ".twf". Saving over an existing file asks first.
+class QtWarpFileDialogs final : public WarpFileDialogs {
+ public:
+  explicit QtWarpFileDialogs(QWidget& parent);
+
+  QString SaveDialog1() override;
+  QString OpenDialog1() override;
+
+ private:
+  QString ask(QFileDialog::AcceptMode mode, const QString& dialogName);
+
+  QWidget& m_parent;
+  // The folder of the last file chosen, where the next dialog opens.
+  QString m_folder;
+};
+
+}  // namespace korvel2

@@ -1,0 +1,85 @@
+// Save to Box and the profiles through the window's buttons, against a virtual box.
+
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+#include <string>
+
+#include "shell_test_support.h"
+
+namespace korvel2::testing {
+namespace {
+
+constexpr std::uint32_t kSaveWarpMap = 0x0401;
+constexpr std::uint32_t kParameterCommand = 0x3001;
+
+std::string parameterText(const sim::ReceivedReport& report) {
+  const auto* text = reinterpret_cast<const char*>(&report.bytes[link::offset::kPayload]);
+  return std::string(text, 10);  // "S00WPM+015" without CR LF
+}
+
+TEST(BoxStorageTest, SaveToBoxTenSavesTheChannelInSlot9AndASecondClickMeanwhileIsIgnored) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  window.connect();
+  window.switchTo(2);
+  window.box->clearReceived();
+
+  window.control<QPushButton>("BtnSaveMap9").click();
+  ASSERT_TRUE(window->deviceLink().TransferBusy());
+  window.control<QPushButton>("BtnSaveMap3").click();  // while the first one runs
+  ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
+
+  const auto reports = window.box->received();
+  ASSERT_EQ(reports.size(), 6u + 6u + 1u + 1u);
+  for (std::size_t chunk = 0; chunk < 6; ++chunk) {
+    EXPECT_EQ(reports[chunk].commandWord(), 0x1004u);
+    EXPECT_EQ(reports[6 + chunk].commandWord(), 0x1005u);
+  }
+  EXPECT_EQ(reports[12].commandWord(), kSaveWarpMap);
+  EXPECT_EQ(reports[12].bytes[link::offset::kChannel], 2);
+  EXPECT_EQ(reports[12].bytes[link::offset::kParam1], 9);
+  EXPECT_EQ(reports[13].commandWord(), kParameterCommand);
+  EXPECT_EQ(parameterText(reports[13]), "S00WPM+015");
+  window.box->inspect([](const sim::BoxProtocol& box) {
+    EXPECT_TRUE(box.slot(9).saved);
+    EXPECT_EQ(box.slot(9).channel, 2);
+    EXPECT_FALSE(box.slot(3).saved);
+  });
+}
+
+TEST(BoxStorageTest, TheProfileButtonsSaveAndLoadTheChosenProfileOfTheChannel) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  window.connect();
+  window.switchTo(1);
+
+  struct Step {
+    const char* radio;  // nullptr: the one chosen before
+    const char* button;
+    std::uint32_t commandWord;
+    int profile;
+  };
+  const Step steps[] = {
+      {nullptr, "BtnSaveProfile", 0x0501, 0},
+      {"RBProfileIdx3", "BtnSaveProfile", 0x0501, 2},
+      {"RBProfileIdx5", "BtnLoadProfile", 0x0502, 4},
+      {"RBProfileIdx1", "BtnLoadProfile", 0x0502, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.button) + " with profile " + std::to_string(step.profile));
+    window.box->clearReceived();
+    if (step.radio != nullptr) {
+      window.control<QRadioButton>(step.radio).click();
+    }
+    window.control<QPushButton>(step.button).click();
+    const auto reports = window.box->received();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].commandWord(), step.commandWord);
+    EXPECT_EQ(reports[0].bytes[link::offset::kChannel], 1);
+    EXPECT_EQ(reports[0].bytes[link::offset::kParam1], step.profile);
+  }
+}
+
+}  // namespace
+}  // namespace korvel2::testing

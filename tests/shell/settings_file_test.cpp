@@ -1,0 +1,264 @@
+// Save Setting and Load Setting through the frame's buttons, against a virtual box. The file
+// dialogs are answered by the test.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controllers/settings_file_controller.h"
+#include "shell_test_support.h"
+#include "warp/file_io.h"
+#include "warp/warp_file.h"
+#include "warp/warp_file_format.h"
+#include "warp/warp_model.h"
+#include "warp_file_dialogs.h"
+
+namespace korvel2::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kApplyWarpTable = 0x1003;
+
+// Answers every dialog with the same file, and counts the questions.
+class AnsweredDialogs : public WarpFileDialogs {
+ public:
+  AnsweredDialogs(QString file, std::shared_ptr<int> asked)
+      : m_file(std::move(file)), m_asked(std::move(asked)) {}
+  QString SaveDialog1() override {
+    ++*m_asked;
+    return m_file;
+  }
+  QString OpenDialog1() override {
+    ++*m_asked;
+    return m_file;
+  }
+
+ private:
+  QString m_file;
+  std::shared_ptr<int> m_asked;
+};
+
+// Makes the window's file dialogs answer `file`; returns the count of dialogs shown.
+std::shared_ptr<int> answerDialogsWith(const WindowOnBox& window, const QString& file) {
+  auto asked = std::make_shared<int>(0);
+  window->controller<SettingsFileController>()->setDialogs(
+      std::make_unique<AnsweredDialogs>(file, asked));
+  return asked;
+}
+
+std::filesystem::path pathOf(const QString& file) {
+  return std::filesystem::path(file.toStdString());
+}
+
+// A warp of the four channels at 1920 x 1080, each in a mode of its own with a point or a
+// corner moved, as a model that can build each channel's tables.
+warp::WarpModel fourChannelWarp() {
+  warp::WarpModel model;
+  for (int channel = 0; channel < 4; ++channel) {
+    EXPECT_TRUE(model.SetOutputResolution(channel, 1920, 1080).ok());
+  }
+  model.channel(0).WarpCornerOffset[3] = {-40, -24};
+  model.SetGridMode(1, 1);
+  model.channel(1).GridOffset[8][8] = {64, 0};
+  model.SetGridMode(2, 3);
+  model.channel(2).GridOffset[4][12] = {-20, 30};
+  model.SetGridMode(3, 6);
+  model.channel(3).GridOffset[5][5] = {7, -9};
+  for (int channel = 0; channel < 4; ++channel) {
+    model.RenewGrid(channel);
+  }
+  return model;
+}
+
+struct Tables {
+  link::WarpTable x;
+  link::WarpTable y;
+};
+
+Tables builtTables(warp::WarpModel model, int channel) {
+  EXPECT_TRUE(model.BuildWarpTables(channel).ok());
+  return {model.XTable, model.YTable};
+}
+
+void expectBoxHolds(const WindowOnBox& window, int channel, const Tables& expected) {
+  window.box->inspect([&](const sim::BoxProtocol& box) {
+    const sim::ChannelState& state = box.channel(channel);
+    ASSERT_TRUE(state.appliedX && state.appliedY) << "no tables on CH " << channel + 1;
+    EXPECT_TRUE(*state.appliedX == expected.x) << "XTable of CH " << channel + 1;
+    EXPECT_TRUE(*state.appliedY == expected.y) << "YTable of CH " << channel + 1;
+  });
+}
+
+QString warningText(const WindowOnBox& window) {
+  const auto boxes = window->findChildren<QMessageBox*>();
+  if (boxes.size() != 1 || !boxes.front()->isVisible()) {
+    return QStringLiteral("(%1 message boxes)").arg(boxes.size());
+  }
+  return boxes.front()->text();
+}
+
+TEST(SettingsFileTest, ALoadStreamsEachChannelAndEndsOnTheCurrentChannel) {
+  ProgramFolder folder;
+  const QString file = folder.filePath("four.twf");
+  const warp::WarpModel stored = fourChannelWarp();
+  ASSERT_TRUE(warp::saveWarpFile(stored, pathOf(file)).ok());
+  auto window = folder.openWindow();
+  window.connect();
+  window.switchTo(1);
+  const auto asked = answerDialogsWith(window, file);
+  window.box->clearReceived();
+
+  // What the user sees and may do meanwhile: the progress counts the channels, and a click on
+  // a channel button or on Load Setting does nothing.
+  QStringList progress;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (auto* dialog = window->findChild<QProgressDialog*>("LoadSettingProgress");
+        dialog != nullptr && dialog->isVisible() && !progress.contains(dialog->labelText())) {
+      progress << dialog->labelText();
+      QTest::mouseClick(&window.control<QWidget>("BtnCh4"), Qt::LeftButton);
+      QTest::mouseClick(&window.control<QWidget>("TntButton2"), Qt::LeftButton);
+    }
+  });
+  watcher.start(0);
+  window.control<QPushButton>("TntButton2").click();
+  watcher.stop();
+
+  EXPECT_EQ(*asked, 1);
+  EXPECT_EQ(progress, QStringList({"Sending CH 1 to the box (channel 1 of 4)",
+                                   "Sending CH 2 to the box (channel 2 of 4)",
+                                   "Sending CH 3 to the box (channel 3 of 4)",
+                                   "Sending CH 4 to the box (channel 4 of 4)"}));
+  std::vector<int> applied;
+  for (const sim::ReceivedReport& report : window.received(kApplyWarpTable)) {
+    applied.push_back(report.bytes[link::offset::kChannel]);
+  }
+  EXPECT_EQ(applied, (std::vector{0, 1, 2, 3}));
+  EXPECT_EQ(window.box->received().size(), 4u * 85u) << "only the tables are sent";
+  for (int channel = 0; channel < 4; ++channel) {
+    expectBoxHolds(window, channel, builtTables(stored, channel));
+  }
+  EXPECT_EQ(window->CurrentChannel(), 1);
+  EXPECT_EQ(window.control<QButtonGroup>("GridModeButtons").checkedId(), 1);
+  warp::WarpModel built = stored;
+  ASSERT_TRUE(built.BuildWarpTables(1).ok());
+  EXPECT_EQ(window->warpModel().FinalGrid, built.channel(1).GridPos) << "the preview's grid";
+  EXPECT_TRUE(window->findChildren<QMessageBox*>().isEmpty());
+}
+
+TEST(SettingsFileTest, ASaveWritesTheFourChannelsAsTheyAre) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  window.connect();
+  window.control<QAbstractButton>("WP5x5Btn").click();
+  window.control<QAbstractButton>("BtnCursorRight").click();
+  window.control<QAbstractButton>("BtnGridDown").click();
+  ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
+  const QString file = folder.filePath("saved.twf");
+  answerDialogsWith(window, file);
+  window.box->clearReceived();
+
+  window.control<QPushButton>("TntButton1").click();
+
+  const auto bytes = warp::readWholeFile(pathOf(file), warp::kWarpFileSize);
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  EXPECT_EQ(bytes.value(), warp::serializeWarpFile(warp::warpFileFromModel(window->warpModel())));
+  const auto contents = warp::parseWarpFile(bytes.value());
+  ASSERT_TRUE(contents.ok());
+  EXPECT_EQ(contents.value().channels[0].GridMode, 3);
+  EXPECT_EQ(contents.value().channels[0].GridOffset[4][0], (warp::OffsetPair{0, 8}));
+  EXPECT_TRUE(window.box->received().empty());
+}
+
+TEST(SettingsFileTest, AFileThatCannotBeUsedIsNamedAndChangesNothing) {
+  ProgramFolder folder;
+  folder.write("notes.twf", QByteArray(9440, 'x'));
+  auto window = folder.openWindow();
+  window.connect();
+  window.control<QAbstractButton>("WP9x9Btn").click();
+  const warp::WarpModel before = window->warpModel();
+  window.box->clearReceived();
+
+  struct Case {
+    const char* button;
+    QString file;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"TntButton2", folder.filePath("notes.twf"),
+       "Not a warp settings file: it does not begin with \"QLDTWF\".\nNothing was changed."},
+      {"TntButton2", folder.filePath("missing.twf"), "Cannot open"},
+      {"TntButton1", folder.filePath("no/such/folder.twf"),
+       "The settings were not saved; a file that was there is unchanged."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    answerDialogsWith(window, c.file);
+    window.control<QPushButton>(c.button).click();
+    const QString shown = warningText(window);
+    EXPECT_TRUE(shown.contains(c.shown)) << shown.toStdString();
+    EXPECT_TRUE(window->warpModel().channel(0) == before.channel(0));
+    EXPECT_EQ(window.control<QButtonGroup>("GridModeButtons").checkedId(), 5);
+    EXPECT_TRUE(window.box->received().empty());
+  }
+}
+
+// The box stops answering halfway through the second channel: the link's time-out ends the
+// load, the user reads one message that says what reached the box, and the next move works.
+TEST(SettingsFileTest, ABoxThatStopsAnsweringEndsTheLoadWithOneMessage) {
+  ProgramFolder folder;
+  const QString file = folder.filePath("four.twf");
+  ASSERT_TRUE(warp::saveWarpFile(fourChannelWarp(), pathOf(file)).ok());
+  auto window = folder.openWindow();
+  window.connect();
+  answerDialogsWith(window, file);
+  const warp::ChannelWarp thirdBefore = window->warpModel().channel(2);
+  // The 11th chunk of CH 2, XTable rows 30..32, goes unanswered.
+  const std::size_t unanswered = window.box->reportsReceived() + 85 + 11;
+  window.box->faults().dropReplyTo(unanswered);
+  // Time passes for the box once the chunk is lost.
+  QTimer clockHand;
+  QObject::connect(&clockHand, &QTimer::timeout, [&] {
+    if (window.box->reportsReceived() >= unanswered) {
+      window.clock->advance(500ms);
+    }
+  });
+  clockHand.start(20);
+
+  window.control<QPushButton>("TntButton2").click();
+  clockHand.stop();
+
+  const QString expected = QStringLiteral(
+                               "Load Setting: %1\n"
+                               "Loading stopped at CH 2: the box did not answer (XTable chunk "
+                               "30).\n"
+                               "Sent to the box: CH 1.\n"
+                               "CH 2 is loaded in the window, but the box may still show its "
+                               "earlier warp.\n"
+                               "Not loaded: CH 3, CH 4.")
+                               .arg(QDir::toNativeSeparators(file));
+  EXPECT_EQ(warningText(window), expected);
+  EXPECT_EQ(window.received(kApplyWarpTable).size(), 1u);
+  EXPECT_TRUE(window->warpModel().channel(2) == thirdBefore);
+  EXPECT_EQ(window->CurrentChannel(), 0);
+  EXPECT_EQ(window.control<QButtonGroup>("GridModeButtons").checkedId(), 0);
+  EXPECT_FALSE(window->controller<SettingsFileController>()->loading());
+
+  window.box->clearReceived();
+  window.control<QAbstractButton>("BtnGridUp").click();
+  ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
+  EXPECT_EQ(window.received(kApplyWarpTable).size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvel2::testing
