@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "box_cursor.h"
+#include "box_wait.h"
 #include "feature_controller.h"
 #include "link/device_link.h"
 #include "main_form.h"
@@ -103,6 +104,10 @@ void TMainForm::BtnChClick(int channel) {
   if (channel == CurrentChannel()) {
     return;
   }
+  // A transfer or Save to Box still on its way builds each report for the current channel:
+  // switched halfway, it would send the rest from the other channel's tables and apply them to
+  // the other channel. It ends first, for the channel it began with.
+  waitWhileTransferBusy(*m_context, kTransferPoll);
   m_link->setCurrentChannel(channel);
   if (m_link->BoxType() == kSingleCursorBoxType) {
     // The box shows the cursor on one channel only: the page's cursor, pattern and marker

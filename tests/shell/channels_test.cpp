@@ -130,6 +130,33 @@ TEST(ChannelTest, ASwitchSelectsTheChannelThenStreamsItsTables) {
   EXPECT_TRUE(window.box->received().empty());
 }
 
+// A switch while the last channel's tables are still on their way lets that transfer end
+// first: each report of a transfer is built for the current channel, so switching halfway would
+// send the rest from the other channel's tables and apply them to the other channel.
+TEST(ChannelTest, ASwitchDuringATransferLetsItEndFirst) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  window.connect();
+
+  window.control<QAbstractButton>("BtnCh2").click();
+  ASSERT_TRUE(window->deviceLink().TransferBusy());
+  window.switchTo(2);
+
+  const auto reports = window.box->received();
+  ASSERT_EQ(reports.size(), 2u * (1u + 42u + 42u + 1u));
+  for (int channel : {1, 2}) {
+    const std::size_t start = (channel - 1) * 86u;
+    EXPECT_EQ(reports[start].commandWord(), kSelectChannel);
+    EXPECT_EQ(reports[start].bytes[link::offset::kChannel], channel);
+    for (std::size_t chunk = 0; chunk < 42; ++chunk) {
+      EXPECT_EQ(reports[start + 1 + chunk].bytes[link::offset::kChannel], 3 * chunk);
+      EXPECT_EQ(reports[start + 43 + chunk].bytes[link::offset::kChannel], 3 * chunk);
+    }
+    EXPECT_EQ(reports[start + 85].commandWord(), 0x1003u);
+    EXPECT_EQ(reports[start + 85].bytes[link::offset::kChannel], channel);
+  }
+}
+
 TEST(ChannelTest, TheBoxLearnsThePageCountedAmongTheVisibleOnes) {
   for (const bool blendPages : {true, false}) {
     SCOPED_TRACE(blendPages ? "edge-blend pages shown" : "edge-blend pages hidden");
