@@ -11,10 +11,6 @@ namespace {
 constexpr int kGridCells = 17;
 constexpr int kRegistersPerRow = 16;
 
-QString twoHexDigits(int value) {
-  return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
-}
-
 QTableWidgetItem* makeCell(const QString& text, bool heading, const QPalette& palette) {
   auto* cell = new QTableWidgetItem(text);
   cell->setTextAlignment(Qt::AlignCenter);
@@ -27,6 +23,18 @@ QTableWidgetItem* makeCell(const QString& text, bool heading, const QPalette& pa
 }
 
 }  // namespace
+
+QString registerText(int value) {
+  return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+int registerAddress(int column, int row) {
+  return (row - 1) * kRegistersPerRow + (column - 1);
+}
+
+RegisterCell registerCell(int address) {
+  return {address % kRegistersPerRow + 1, address / kRegistersPerRow + 1};
+}
 
 std::optional<int> hexCellNumber(const QString& text) {
   if (text.isEmpty()) {
@@ -63,7 +71,7 @@ void RegisterPage::fillRegisterGrid() {
   const QPalette& palette = grid.palette();
   grid.setItem(0, 0, makeCell(QString(), true, palette));
   for (int index = 1; index < kGridCells; ++index) {
-    const QString heading = twoHexDigits(index - 1);
+    const QString heading = registerText(index - 1);
     grid.setItem(0, index, makeCell(heading, true, palette));
     grid.setItem(index, 0, makeCell(heading, true, palette));
   }
@@ -85,9 +93,8 @@ void RegisterPage::clearRegisterValues() {
 }
 
 void RegisterPage::showRegisterValue(std::uint8_t address, std::uint8_t value) {
-  const int row = address / kRegistersPerRow + 1;
-  const int column = address % kRegistersPerRow + 1;
-  ui.RegGrid->item(row, column)->setText(twoHexDigits(value));
+  const RegisterCell cell = registerCell(address);
+  ui.RegGrid->item(cell.row, cell.column)->setText(registerText(value));
 }
 
 QString RegisterPage::cellText(int column, int row) const {
@@ -115,7 +122,7 @@ std::uint8_t RegisterPage::bank() const {
 std::uint8_t RegisterPage::selectedRegister() const {
   const int row = std::max(ui.RegGrid->currentRow(), 1);
   const int column = std::max(ui.RegGrid->currentColumn(), 1);
-  return static_cast<std::uint8_t>((row - 1) * kRegistersPerRow + (column - 1));
+  return static_cast<std::uint8_t>(registerAddress(column, row));
 }
 
 }  // namespace korvel2

@@ -1,18 +1,15 @@
 // The korvel2-render command-line tool, run as a user runs it; its PNG is read back and
 // compared with the renderer's picture of the tables korvel2-tables would export.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QImage>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "tool_test.h"
 #include "view/channel_renderer.h"
 #include "warp/warp_file.h"
 #include "warp/warp_model.h"
@@ -22,35 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using korvel2::testing::readText;
 
-class RenderTool : public ::testing::Test {
+class RenderTool : public korvel2::testing::ToolTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("korvel2-render-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  // Runs the tool with the arguments (already shell-safe) and returns its exit code; its
-  // standard error is kept in stderr_.
-  int run(const std::string& arguments) {
-    const fs::path errors = folder_ / "stderr.txt";
-    const std::string command =
-        std::string(KORVEL2_RENDER_PATH) + " " + arguments + " 2>" + errors.string();
-    const int status = std::system(command.c_str());
-    stderr_ = readText(errors);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  fs::path folder_;
-  std::string stderr_;
+  RenderTool() : ToolTest(KORVEL2_RENDER_PATH) {}
 };
 
 // Channel 1 at 1280 x 720 with a keystone, channel 2 with a bent grid.

@@ -1,16 +1,13 @@
 // The korvel2-tables command-line tool, run as installers run it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tool_test.h"
 #include "warp/warp_file.h"
 #include "warp_test_support.h"
 
@@ -19,35 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using korvel2::testing::readText;
 
-class TablesTool : public ::testing::Test {
+class TablesTool : public korvel2::testing::ToolTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("korvel2-tables-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  // Runs the tool with the arguments (already shell-safe) and returns its exit code; its
-  // standard error is kept in stderr_.
-  int run(const std::string& arguments) {
-    const fs::path errors = folder_ / "stderr.txt";
-    const std::string command =
-        std::string(KORVEL2_TABLES_PATH) + " " + arguments + " 2>" + errors.string();
-    const int status = std::system(command.c_str());
-    stderr_ = readText(errors);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  fs::path folder_;
-  std::string stderr_;
+  TablesTool() : ToolTest(KORVEL2_TABLES_PATH) {}
 };
 
 TEST_F(TablesTool, ExportsTheTablesTheLoadBuilds) {

@@ -14,18 +14,10 @@ namespace korvel2 {
 
 namespace {
 
-constexpr int kRegistersPerRow = 16;
-constexpr int kLastCell = 16;
-
-QString twoHexDigits(int value) {
-  return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
-}
-
 // The register `steps` cells after (column, row), left to right and top to bottom, from the last
 // register back to the first.
-std::pair<int, int> cellAfter(int column, int row, int steps) {
-  const int address = ((row - 1) * kRegistersPerRow + (column - 1) + steps) % 256;
-  return {address % kRegistersPerRow + 1, address / kRegistersPerRow + 1};
+RegisterCell cellAfter(int column, int row, int steps) {
+  return registerCell((registerAddress(column, row) + steps) % 256);
 }
 
 // The grid's cell editing as the tool sees it: every key typed in a cell editor (Enter
@@ -103,8 +95,7 @@ void RegisterController::RegGridSelectCell(int ACol, int ARow) {
 void RegisterController::showSelection(int column, int row) {
   const Ui::RegisterPage& ui = m_page.ui;
   ui.STBank->setText(QStringLiteral("0x") + m_page.cellText(1, 1));
-  ui.STAddr->setText(QStringLiteral("0x") +
-                     twoHexDigits((row - 1) * kRegistersPerRow + (column - 1)));
+  ui.STAddr->setText(QStringLiteral("0x") + registerText(registerAddress(column, row)));
   ui.STValue->setText(QStringLiteral("0x") + m_page.cellText(column, row));
 
   // A cell that is no number stops here with the boxes still held: they do nothing until a
@@ -151,12 +142,12 @@ void RegisterController::RegGridSetEditText(int ACol, int ARow, const QString& V
   if (const std::optional<int> typed = hexCellNumber(Value); typed && *typed <= 0xFF) {
     value = *typed;
     if (value < 16) {
-      m_page.setCellText(ACol, ARow, twoHexDigits(value));
+      m_page.setCellText(ACol, ARow, registerText(value));
     }
   } else {
     m_page.setCellText(ACol, ARow, QStringLiteral("00"));
   }
-  const auto address = static_cast<std::uint8_t>((ARow - 1) * kRegistersPerRow + (ACol - 1));
+  const auto address = static_cast<std::uint8_t>(registerAddress(ACol, ARow));
   // The box acknowledges the write and the tool reads the register back, so the cell ends up
   // showing what the box holds.
   context().link.writeRegister(address, static_cast<std::uint8_t>(value));
@@ -196,7 +187,7 @@ void RegisterController::CBBitClick(int bit) {
     value |= 1 << bit;
   }
   m_editCommitted = true;
-  RegGridSetEditText(column, row, twoHexDigits(value));
+  RegGridSetEditText(column, row, registerText(value));
 }
 
 void RegisterController::EdIntToHexChange(const QString& text) {
