@@ -28,13 +28,12 @@ constexpr std::uint32_t kReplyCodes[] = {0x0000, 0x0001, 0x0002, 0x0004, 0x0005,
 class CheckingWindow final : public link::LinkWindow {
  public:
   void appendLog(std::string_view) override {}
-  void setLinkButtonCaption(int) override {}
-  void setLinkButtonEnabled(bool) override {}
-  void showFirstPage() override {}
-  void focusPages() override {}
+  void boxPresenceChanged(bool) override {}
+  void connecting() override {}
+  void connectionChanged(bool) override {}
   void beforeDisconnect() override {}
   void DisConnect() override {}
-  void SetupChannel(const link::Report&) override {}
+  void SetupChannel(const link::BoxInformation&) override {}
   void inputResolutionChanged(const link::Resolution&) override {}
   void outputResolutionChanged(const link::Resolution&) override {}
   void registerWriteDone() override {}

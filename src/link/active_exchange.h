@@ -30,6 +30,15 @@ struct ExchangeSubject {
   std::array<char, 3> code{};  // none when all zero
 };
 
+// The exchange the link waits on: its kind, the step whose reply it waits for and that step's
+// deadline (none before its first step went out, or once a disconnect cancelled it).
+struct ExchangeInProgress {
+  ExchangeKind kind = ExchangeKind::WarpTable;
+  const ExchangeStep* awaiting = nullptr;
+  ExchangeSubject subject;
+  std::optional<Clock::TimePoint> deadline;
+};
+
 class ActiveExchange {
  public:
   // TransferBusy.
@@ -54,14 +63,7 @@ class ActiveExchange {
   std::optional<std::string> expire(Clock::TimePoint now);
 
  private:
-  struct Active {
-    ExchangeKind kind = ExchangeKind::WarpTable;
-    const ExchangeStep* awaiting = nullptr;
-    ExchangeSubject subject;
-    std::optional<Clock::TimePoint> deadline;
-  };
-
-  std::optional<Active> active_;
+  std::optional<ExchangeInProgress> active_;
   std::array<bool, kExchangeKinds> stale_{};  // indexed by ExchangeKind
 };
 
