@@ -103,7 +103,8 @@ void TMainForm::setUpFrameControls() {
     m_ui->ChannelButtons->setId(button, button->property("tag").toInt());
   }
 
-  // Escape stands for a click on BtnGridRight, the window's cancel button.
+  // Escape stands for a click on BtnGridRight, the window's cancel button. The keyboard map sees
+  // the key first and keeps it from the button on the uniformity page.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &TMainForm::clickCancelButton);
 
