@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "controllers/uniformity_controller.h"
