@@ -8,6 +8,7 @@
 #include "application.h"
 #include "box_cursor.h"
 #include "controllers/blend_controller.h"
+#include "controllers/keyboard_controller.h"
 #include "controllers/register_controller.h"
 #include "controllers/settings_file_controller.h"
 #include "controllers/storage_controller.h"
@@ -102,7 +103,8 @@ void TMainForm::setUpFrameControls() {
     m_ui->ChannelButtons->setId(button, button->property("tag").toInt());
   }
 
-  // Escape stands for a click on BtnGridRight, the window's cancel button.
+  // Escape stands for a click on BtnGridRight, the window's cancel button. The keyboard map sees
+  // the key first and keeps it from the button on the uniformity page.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &TMainForm::clickCancelButton);
 
@@ -126,13 +128,23 @@ void TMainForm::createControllers() {
   m_context = std::make_unique<WindowContext>(WindowContext{
       *m_link, *m_warp, m_picture, m_uniformity, *m_services.clock, *m_cursor, *this});
   // One line per feature, in the order the channel update shows them.
-  addController<WarpController>(*m_warpAdjustPage, *m_ui->Image1);
+  auto* warp = addController<WarpController>(*m_warpAdjustPage, *m_ui->Image1);
   addController<StorageController>(*m_warpAdjustPage, *m_ui->TntGroupBox7);
   addController<SettingsFileController>(*m_ui->TntButton1, *m_ui->TntButton2);
   addController<BlendController>(*m_edgeBlend1Page, *m_edgeBlend2Page, *m_ui->CBMarker);
-  addController<UniformityController>(*m_uniformityPage);
+  auto* uniformity = addController<UniformityController>(*m_uniformityPage);
   addController<VideoWallController>(*m_videoWallPage);
   m_registerController = addController<RegisterController>(*m_registerPage);
+  // The keyboard map calls the handlers of the controllers above; it shows no controls.
+  const KeyboardMapParts keys{*this,
+                              *m_ui->PCMain,
+                              *m_ui->ChannelButtons,
+                              *warp,
+                              *m_warpAdjustPage->ui.CBPatternSel,
+                              *uniformity,
+                              *m_uniformityPage->ui.UniGainValue,
+                              *m_uniformityPage->ui.UniOffsetValue};
+  addController<KeyboardController>(keys);
 }
 
 void TMainForm::TntFormCreate() {
