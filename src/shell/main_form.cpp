@@ -8,6 +8,7 @@
 #include "application.h"
 #include "box_cursor.h"
 #include "controllers/blend_controller.h"
+#include "controllers/projector_view_controller.h"
 #include "controllers/register_controller.h"
 #include "controllers/settings_file_controller.h"
 #include "controllers/storage_controller.h"
@@ -132,6 +133,7 @@ void TMainForm::createControllers() {
   addController<BlendController>(*m_edgeBlend1Page, *m_edgeBlend2Page, *m_ui->CBMarker);
   addController<UniformityController>(*m_uniformityPage);
   addController<VideoWallController>(*m_videoWallPage);
+  addController<ProjectorViewController>(*m_warpAdjustPage, *m_services.boxOutput);
   m_registerController = addController<RegisterController>(*m_registerPage);
 }
 
