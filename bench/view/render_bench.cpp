@@ -10,6 +10,7 @@
 #include "sim/virtual_box.h"
 #include "view/box_output_source.h"
 #include "view/channel_renderer.h"
+#include "view/picture_averaging.h"
 #include "view/view_layout.h"
 #include "view/wall_renderer.h"
 #include "warp/warp_model.h"
@@ -113,18 +114,23 @@ void BM_RenderWallQuarter(benchmark::State& state) {
 }
 
 // A frame of the projector window at its default size (one channel in about 790 x 440 pixels),
-// as its render thread draws it: the layout, then the channel at the layout's scale.
+// as its render thread draws it: the layout, the channel rendered with the detail the budget
+// allows (here every output pixel), then averaged down to the shown size.
 void BM_RenderViewWindowFrame(benchmark::State& state) {
   view::BoxOutput box;
   box.outputResolution[0] = {kWidth, kHeight};
   box.channels[0] = adjustedOutput();
   view::ChannelRenderer renderer;
-  view::Picture picture;
+  view::Picture detailed;
+  view::Picture shown;
   for (auto _ : state) {
     const view::ViewLayout layout =
         view::layOutView(box, view::ViewShows::CurrentChannel, 0, 790, 440);
-    renderer.render(*box.channels[0], picture, {view::SourcePicture::TestCard, layout.scale});
-    benchmark::DoNotOptimize(picture.pixels.data());
+    renderer.render(*box.channels[0], detailed,
+                    {view::SourcePicture::TestCard, view::detailScale(layout, box)});
+    shown.resize(layout.places[0].size.width, layout.places[0].size.height);
+    view::averageDown(detailed, shown);
+    benchmark::DoNotOptimize(shown.pixels.data());
     benchmark::ClobberMemory();
   }
 }

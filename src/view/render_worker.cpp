@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "view/picture_averaging.h"
+
 namespace korvel2::view {
 
 RenderWorker::RenderWorker(std::function<void()> frameReady)
@@ -74,10 +76,18 @@ ViewFrame RenderWorker::draw(const ViewRequest& request) {
   try {
     frame.layout = layOutView(request.box, request.shows, request.currentChannel, request.areaWidth,
                               request.areaHeight);
-    const RenderOptions options{request.source, frame.layout.scale};
+    frame.detailScale = detailScale(frame.layout, request.box);
     for (const ChannelPlace& place : frame.layout.places) {
       const auto ch = static_cast<std::size_t>(place.channel);
-      m_renderers[ch].render(*request.box.channels[ch], frame.pictures[ch], options);
+      const ChannelOutput& output = *request.box.channels[ch];
+      Picture& picture = frame.pictures[ch];
+      if (frame.detailScale == frame.layout.scale) {
+        m_renderers[ch].render(output, picture, {request.source, frame.layout.scale});
+        continue;
+      }
+      m_renderers[ch].render(output, m_detail, {request.source, frame.detailScale});
+      picture.resize(place.size.width, place.size.height);
+      averageDown(m_detail, picture);
     }
   } catch (const std::exception& error) {
     // The layout places only channels the renderer takes; should that ever fail, the view says

@@ -1,5 +1,6 @@
 // Draws the projector view's frames on a thread of its own, so a window stays responsive while
-// a frame is rendered. Requests are coalesced: a new request replaces one that has not started
+// a frame is rendered. Each channel is rendered with more detail than shown and averaged down
+// (picture_averaging.h). Requests are coalesced: a new request replaces one that has not started
 // yet, so while the box changes faster than frames can be drawn (an arrow key held on the warp
 // page), the frames skip to the newest state instead of falling behind. A request equal to the
 // one drawn last is dropped: it would draw the same frame.
@@ -38,6 +39,9 @@ struct ViewFrame {
   // The channel sizes as the box reported them, for telling why a channel is not shown.
   std::array<link::Resolution, kBoxChannels> outputResolution{};
   ViewLayout layout;
+  // The scale the channels were rendered at before being averaged down to the layout's
+  // (picture_averaging.h); equal to it when they were rendered as shown.
+  double detailScale = 0.0;
   // Each placed channel's picture (layout.places[i].size); 0 x 0 for the others.
   std::array<Picture, kBoxChannels> pictures;
   // Not empty when the frame could not be drawn; then nothing is placed.
@@ -74,8 +78,10 @@ class RenderWorker {
   bool m_drawing = false;
   std::optional<ViewFrame> m_finished;
   std::uint64_t m_framesDrawn = 0;
-  // Used on the worker's thread only: each keeps its channel's test card between frames.
+  // Used on the worker's thread only: each renderer keeps its channel's test card between
+  // frames; the detailed picture is averaged down into the frame's.
   std::array<ChannelRenderer, kBoxChannels> m_renderers;
+  Picture m_detail;
   std::jthread m_thread;  // last: it starts when everything above exists, stops first
 };
 

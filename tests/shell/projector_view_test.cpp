@@ -18,6 +18,7 @@
 #include "shell_test_support.h"
 #include "view/box_output.h"
 #include "view/channel_renderer.h"
+#include "view/picture_averaging.h"
 #include "view/view_help.h"
 #include "warp_preview.h"
 
@@ -45,13 +46,22 @@ const view::ViewFrame& shownFrame(const ProjectorViewWindow& view) {
   return view.canvas().frame().value();
 }
 
-// What the virtual box outputs on `channel`, rendered at `scale`.
-view::Picture boxPicture(const WindowOnBox& window, int channel, double scale) {
+// What the virtual box outputs on `channel`, as `frame` shows it: rendered at the frame's detail
+// and averaged down to the channel's place.
+view::Picture boxPicture(const WindowOnBox& window, int channel, const view::ViewFrame& frame) {
   view::BoxOutput output;
   window.box->inspect([&](const sim::BoxProtocol& box) { output = view::boxOutputFrom(box); });
-  return view::ChannelRenderer().render(
-      output.channels.at(static_cast<std::size_t>(channel)).value(),
-      {view::SourcePicture::TestCard, scale});
+  const view::Picture detailed =
+      view::ChannelRenderer().render(output.channels.at(static_cast<std::size_t>(channel)).value(),
+                                     {view::SourcePicture::TestCard, frame.detailScale});
+  view::Picture shown;
+  for (const view::ChannelPlace& place : frame.layout.places) {
+    if (place.channel == channel) {
+      shown.resize(place.size.width, place.size.height);
+      view::averageDown(detailed, shown);
+    }
+  }
+  return shown;
 }
 
 class ProjectorViewTest : public ::testing::TestWithParam<bool> {};
@@ -68,7 +78,7 @@ TEST_P(ProjectorViewTest, ShowsWhatTheBoxOutputsAndIsDrawnOncePerAppliedTransfer
   EXPECT_EQ(before.layout.places[0].channel, 0);
   const double scale = before.layout.scale;
   const view::Picture unwarped = before.pictures[0];
-  EXPECT_EQ(unwarped, boxPicture(window, 0, scale));
+  EXPECT_EQ(unwarped, boxPicture(window, 0, before));
 
   // A corner move in the 2x2 mode: 84 chunks, then the tables applied.
   const int refreshes = view.refreshCount();
@@ -81,14 +91,14 @@ TEST_P(ProjectorViewTest, ShowsWhatTheBoxOutputsAndIsDrawnOncePerAppliedTransfer
   const view::ViewFrame& after = shownFrame(view);
   EXPECT_EQ(after.layout.scale, scale);
   EXPECT_NE(after.pictures[0], unwarped);
-  EXPECT_EQ(after.pictures[0], boxPicture(window, 0, scale));
+  EXPECT_EQ(after.pictures[0], boxPicture(window, 0, after));
 
   // A channel switch shows the new channel.
   window.switchTo(2);
   settle(view);
   ASSERT_EQ(shownFrame(view).layout.places.size(), 1u);
   EXPECT_EQ(shownFrame(view).layout.places[0].channel, 2);
-  EXPECT_EQ(shownFrame(view).pictures[2], boxPicture(window, 2, scale));
+  EXPECT_EQ(shownFrame(view).pictures[2], boxPicture(window, 2, shownFrame(view)));
   EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("STViewStatus"))->text(),
             QStringLiteral("CH 3: output 1920x1080, shown at %1 %.").arg(std::lround(scale * 100)));
 
@@ -153,7 +163,7 @@ TEST(ProjectorViewWall, ShowsEveryChannelTheBoxHasSideBySideAndSaysWhichItCannot
   const QImage canvas = view.canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
   for (const view::ChannelPlace& place : frame.layout.places) {
     const view::Picture& picture = frame.pictures.at(static_cast<std::size_t>(place.channel));
-    EXPECT_EQ(picture, boxPicture(window, place.channel, frame.layout.scale));
+    EXPECT_EQ(picture, boxPicture(window, place.channel, frame));
     const QImage shown(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
                        picture.height, picture.width * 4, QImage::Format_RGB32);
     EXPECT_EQ(canvas.copy(view.canvas().pictureRect(place.channel).toRect()), shown)

@@ -3,7 +3,9 @@
 // and the worker that draws the frames on its own thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "link/table_chunks.h"
 #include "sim/virtual_box.h"
 #include "view/box_output_source.h"
+#include "view/picture_averaging.h"
 #include "view/render_worker.h"
 #include "view/view_layout.h"
 #include "view_test_support.h"
@@ -200,6 +203,66 @@ TEST(ViewLayout, PlacesTheChannelsAtOneScaleThatFitsCentredInTheArea) {
   }
 }
 
+// --- Averaging down -------------------------------------------------------------------------
+
+TEST(PictureAveraging, EachShownPixelIsTheRoundedMeanOfTheBlockUnderIt) {
+  Picture from;
+  from.resize(5, 2);
+  const std::uint8_t values[2][5] = {{0, 10, 20, 30, 44}, {100, 110, 120, 130, 140}};
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const std::uint8_t v = values[y][x];
+      from.at(x, y) = packPixel({v, static_cast<std::uint8_t>(255 - v), 7});
+    }
+  }
+  Picture to;
+  to.resize(2, 1);
+  averageDown(from, to);
+  // Columns 0..1 and 2..4 of both rows: means 55 and 80.67, rounded to 81.
+  EXPECT_EQ(shown(to.at(0, 0)), shown(packPixel({55, 200, 7})));
+  EXPECT_EQ(shown(to.at(1, 0)), shown(packPixel({81, 174, 7})));
+
+  Picture same;
+  same.resize(5, 2);
+  averageDown(from, same);
+  EXPECT_EQ(same, from);
+}
+
+TEST(PictureAveraging, EveryGridLineOfTheCardStaysVisibleInASmallView) {
+  const ChannelOutput output = defaultChannelOutput(0, 1920, 1080);
+  const Picture full = ChannelRenderer().render(output, {SourcePicture::Grid, 1.0});
+  Picture shownPicture;
+  const PictureSize size = scaledSize(1920, 1080, 0.31);
+  shownPicture.resize(size.width, size.height);
+  averageDown(full, shownPicture);
+  const Rgb background = unpackPixel(full.at(60, 60));
+  const int row = size.height / 2 + 3;  // between two horizontal lines
+  for (int line = 0; line <= 16; ++line) {
+    const int x = gridLinePosition(line, 1920) * size.width / 1920;
+    bool seen = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int column = std::clamp(x + dx, 0, size.width - 1);
+      seen = seen || unpackPixel(shownPicture.at(column, row)).red > background.red + 20;
+    }
+    EXPECT_TRUE(seen) << "vertical grid line " << line;
+  }
+}
+
+TEST(PictureAveraging, TheDetailFitsTheBudgetBetweenTheShownScaleAndTheOutput) {
+  const BoxOutput four =
+      boxWith({{0, {1920, 1080}}, {1, {1920, 1080}}, {2, {1920, 1080}}, {3, {1920, 1080}}});
+  const BoxOutput small = boxWith({{0, {640, 360}}});
+  EXPECT_DOUBLE_EQ(detailScale(layOutView(four, ViewShows::CurrentChannel, 0, 600, 400), four),
+                   1.0);
+  EXPECT_DOUBLE_EQ(detailScale(layOutView(four, ViewShows::Wall, 0, 1000, 400), four), 0.5);
+  EXPECT_DOUBLE_EQ(detailScale(layOutView(four, ViewShows::Wall, 0, 7000, 2000), four),
+                   (7000.0 - 24) / 7680)
+      << "never coarser than shown";
+  EXPECT_DOUBLE_EQ(detailScale(layOutView(small, ViewShows::Wall, 0, 100, 100), small), 1.0)
+      << "never finer than the output";
+  EXPECT_DOUBLE_EQ(detailScale(ViewLayout{}, four), 0.0);
+}
+
 // --- Render worker --------------------------------------------------------------------------
 
 // Counts the frames the worker announces and lets a test wait for them; can hold the worker in
@@ -275,7 +338,7 @@ ViewRequest wallRequest(int width, int height) {
   return request;
 }
 
-TEST(RenderWorker, DrawsEachPlacedChannelAsTheRendererDoes) {
+TEST(RenderWorker, RendersEachPlacedChannelInDetailAndAveragesItDown) {
   FrameCounter counter;
   RenderWorker worker([&] { counter.announce(); });
   const ViewRequest request = wallRequest(1000, 400);
@@ -285,11 +348,17 @@ TEST(RenderWorker, DrawsEachPlacedChannelAsTheRendererDoes) {
   EXPECT_EQ(frame->number, 1u);
   EXPECT_TRUE(frame->problem.empty());
   EXPECT_EQ(frame->layout, layOutView(request.box, ViewShows::Wall, 0, 1000, 400));
+  EXPECT_DOUBLE_EQ(frame->detailScale, std::sqrt(0.5)) << "two full-HD channels share the budget";
   ChannelRenderer renderer;
-  for (int ch : {0, 3}) {
-    const Picture expected = renderer.render(*request.box.channels[static_cast<std::size_t>(ch)],
-                                             {SourcePicture::TestCard, frame->layout.scale});
-    EXPECT_EQ(frame->pictures[static_cast<std::size_t>(ch)], expected) << "CH " << ch + 1;
+  for (const ChannelPlace& place : frame->layout.places) {
+    const Picture detailed =
+        renderer.render(*request.box.channels[static_cast<std::size_t>(place.channel)],
+                        {SourcePicture::TestCard, frame->detailScale});
+    Picture expected;
+    expected.resize(place.size.width, place.size.height);
+    averageDown(detailed, expected);
+    EXPECT_EQ(frame->pictures[static_cast<std::size_t>(place.channel)], expected)
+        << "CH " << place.channel + 1;
   }
   EXPECT_EQ(frame->pictures[1].width, 0);
 }
