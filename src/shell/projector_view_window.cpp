@@ -194,7 +194,6 @@ void ProjectorViewWindow::takeFrame() {
   m_canvas->setMessage(status);
   m_canvas->showFrame(std::move(*frame));
   ++m_framesShown;
-  emit frameShown();
 }
 
 void ProjectorViewWindow::showHelp() {

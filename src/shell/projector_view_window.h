@@ -58,7 +58,6 @@ class ProjectorViewWindow : public QWidget {
  signals:
   // The user closed the window.
   void closed();
-  void frameShown();
 
  protected:
   void showEvent(QShowEvent* event) override;
