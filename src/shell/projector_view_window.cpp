@@ -206,7 +206,8 @@ void ProjectorViewWindow::showHelp() {
            "channel\" shows the channel being adjusted; \"All channels (wall)\" shows every "
            "channel the box has side by side, the current one outlined in orange. \"Grid "
            "overlay\" draws the warp preview's points of the current channel over its picture: "
-           "they lie where the card's grid lines cross.");
+           "they lie where the card's grid lines cross. Where the view is smaller than the "
+           "output, each of its pixels is the mean of the output pixels under it.");
     m_help = new QMessageBox(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
     m_help->setObjectName(QStringLiteral("ProjectorViewHelp"));
     m_help->setWindowModality(Qt::NonModal);
