@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "link/clock.h"
+#include "sim/virtual_box.h"
+#include "view/box_output_source.h"
 #include "view/channel_renderer.h"
+#include "view/picture_averaging.h"
+#include "view/view_layout.h"
 #include "view/wall_renderer.h"
 #include "warp/warp_model.h"
 
@@ -108,6 +113,39 @@ void BM_RenderWallQuarter(benchmark::State& state) {
   }
 }
 
+// A frame of the projector window at its default size (one channel in about 790 x 440 pixels),
+// as its render thread draws it: the layout, the channel rendered with the detail the budget
+// allows (here every output pixel), then averaged down to the shown size.
+void BM_RenderViewWindowFrame(benchmark::State& state) {
+  view::BoxOutput box;
+  box.outputResolution[0] = {kWidth, kHeight};
+  box.channels[0] = adjustedOutput();
+  view::ChannelRenderer renderer;
+  view::Picture detailed;
+  view::Picture shown;
+  for (auto _ : state) {
+    const view::ViewLayout layout =
+        view::layOutView(box, view::ViewShows::CurrentChannel, 0, 790, 440);
+    renderer.render(*box.channels[0], detailed,
+                    {view::SourcePicture::TestCard, view::detailScale(layout, box)});
+    shown.resize(layout.places[0].size.width, layout.places[0].size.height);
+    view::averageDown(detailed, shown);
+    benchmark::DoNotOptimize(shown.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// What the window's UI thread pays per redraw: the snapshot of the virtual box's output.
+void BM_SnapshotVirtualBox(benchmark::State& state) {
+  korvel2::link::VirtualClock clock;
+  korvel2::sim::VirtualBox box(clock);
+  const auto source = view::virtualBoxOutput(box);
+  for (auto _ : state) {
+    view::BoxOutput output = source->snapshot();
+    benchmark::DoNotOptimize(output.channels[0]->xTable.data());
+  }
+}
+
 double fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }
@@ -118,5 +156,9 @@ BENCHMARK(BM_RenderAllAdjustments)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWallQuarter)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderViewWindowFrame)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotVirtualBox)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 
 }  // namespace

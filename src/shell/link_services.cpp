@@ -13,14 +13,17 @@ LinkServices hardwareLinkServices(std::unique_ptr<link::Clock> clock) {
   LinkServices services;
   services.clock = std::move(clock);
   services.transport = link::makeHidapiTransport();
+  services.boxOutput = view::mirroredBoxOutput();
   return services;
 }
 
 LinkServices virtualBoxLinkServices(std::unique_ptr<link::Clock> clock) {
   LinkServices services;
   services.clock = std::move(clock);
-  services.transport = std::make_unique<sim::VirtualBox>(
-      *services.clock, sim::VirtualBoxConfig::fourChannelPreset());
+  auto box = std::make_unique<sim::VirtualBox>(*services.clock,
+                                               sim::VirtualBoxConfig::fourChannelPreset());
+  services.boxOutput = view::virtualBoxOutput(*box);
+  services.transport = std::move(box);
   return services;
 }
 

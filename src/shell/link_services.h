@@ -1,7 +1,7 @@
 // What the window's device link runs on: a clock for every wait, a HID transport that finds and
-// opens the box, and the observers told of every report (the protocol trace). The program uses
-// real time with hidapi, or real time with a virtual box (`--virtual-box`); tests hand in a
-// virtual box on virtual time.
+// opens the box, the observers told of every report (the protocol trace), and where the
+// projector view reads what the box outputs. The program uses real time with hidapi, or real
+// time with a virtual box (`--virtual-box`); tests hand in a virtual box on virtual time.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@
 #include "link/clock.h"
 #include "link/hid_transport.h"
 #include "link/report_observer.h"
+#include "view/box_output_source.h"
 
 namespace korvel2 {
 
@@ -20,6 +21,11 @@ struct LinkServices {
   std::unique_ptr<link::HidTransport> transport;
   // Handed to the window's link, which tells them of every report written and received.
   std::vector<std::unique_ptr<link::ReportObserver>> reportObservers;
+  // What the box outputs, for the projector view: the virtual box's own state, or a mirror of
+  // the reports written to real hardware. The window's link tells it of every report, as it
+  // tells the observers. When none is given the window keeps a mirror, which works on any box.
+  // Made after the transport and destroyed before it: the virtual box's source reads the box.
+  std::unique_ptr<view::BoxOutputSource> boxOutput;
 };
 
 // Real time and the hidapi transport: the Tavrix box on USB. `clock` is the program's clock,

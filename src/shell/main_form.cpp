@@ -9,6 +9,7 @@
 #include "box_cursor.h"
 #include "controllers/blend_controller.h"
 #include "controllers/keyboard_controller.h"
+#include "controllers/projector_view_controller.h"
 #include "controllers/register_controller.h"
 #include "controllers/settings_file_controller.h"
 #include "controllers/storage_controller.h"
@@ -134,6 +135,7 @@ void TMainForm::createControllers() {
   addController<BlendController>(*m_edgeBlend1Page, *m_edgeBlend2Page, *m_ui->CBMarker);
   auto* uniformity = addController<UniformityController>(*m_uniformityPage);
   addController<VideoWallController>(*m_videoWallPage);
+  addController<ProjectorViewController>(*m_warpAdjustPage, *m_services.boxOutput);
   m_registerController = addController<RegisterController>(*m_registerPage);
   // The keyboard map calls the handlers of the controllers above; it shows no controls.
   const KeyboardMapParts keys{*this,

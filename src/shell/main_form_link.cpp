@@ -38,6 +38,10 @@ void TMainForm::setUpLink() {
   for (const auto& observer : m_services.reportObservers) {
     observers.push_back(observer.get());
   }
+  if (!m_services.boxOutput) {
+    m_services.boxOutput = view::mirroredBoxOutput();
+  }
+  observers.push_back(m_services.boxOutput.get());
   m_link = std::make_unique<link::DeviceLink>(*m_services.transport, *m_services.clock, window,
                                               tables, std::move(observers));
   // Reports from the reader and device-change notices from the transport arrive on other

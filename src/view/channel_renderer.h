@@ -29,6 +29,8 @@ struct RenderOptions {
 struct PictureSize {
   int width = 0;
   int height = 0;
+
+  friend bool operator==(const PictureSize&, const PictureSize&) = default;
 };
 
 // width * scale x height * scale, rounded, at least 1 x 1.

@@ -21,6 +21,7 @@
 #include "link/register_lists.h"
 #include "main_form.h"
 #include "sim/virtual_box.h"
+#include "view/box_output_source.h"
 
 // Lets test failures show texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -57,7 +58,10 @@ inline bool waitFor(const std::function<bool()>& done) {
 // and the clock; the test reaches them here.
 class WindowOnBox {
  public:
-  WindowOnBox(const QString& programFolder, sim::VirtualBoxConfig config, bool plugged) {
+  // With `mirroredView` the projector view keeps a mirror of the written reports, as it does on
+  // real hardware, instead of reading the virtual box's state.
+  WindowOnBox(const QString& programFolder, sim::VirtualBoxConfig config, bool plugged,
+              bool mirroredView = false) {
     LinkServices services;
     auto clock = std::make_unique<link::VirtualClock>();
     auto box = std::make_unique<sim::VirtualBox>(*clock, config);
@@ -67,6 +71,7 @@ class WindowOnBox {
     this->clock = clock.get();
     this->box = box.get();
     services.clock = std::move(clock);
+    services.boxOutput = mirroredView ? view::mirroredBoxOutput() : view::virtualBoxOutput(*box);
     services.transport = std::move(box);
     m_window = std::make_unique<TMainForm>(programFolder, std::move(services));
   }
