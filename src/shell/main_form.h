@@ -128,6 +128,7 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   const Localisation& localisation() const { return m_localisation; }
   const warp::WarpModel& warpModel() const { return *m_warp; }
   const adjust::ChannelPicture& channelPicture(int channel) const;
+  const adjust::UniformityTables& uniformityTables() const { return m_uniformity; }
   const link::DeviceLink& deviceLink() const { return *m_link; }
 
   WarpAdjustPage* warpAdjustPage() const { return m_warpAdjustPage; }
