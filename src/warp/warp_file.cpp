@@ -14,6 +14,21 @@ bool isPresent(std::uint32_t channelMask, int channel) {
   return (channelMask & (1u << channel)) != 0;
 }
 
+// A present channel takes the file's mode and resolution, is laid out and reset, takes the
+// file's offsets and gets its tables built.
+WarpStatus loadChannel(WarpModel& model, int ch, const WarpFileChannel& stored) {
+  model.SetGridMode(ch, stored.GridMode);
+  if (WarpStatus status = model.SetOutputResolution(ch, stored.OutputWidth, stored.OutputHeight);
+      !status) {
+    return status;
+  }
+  ChannelWarp& channel = model.channel(ch);
+  channel.GridOffset = stored.GridOffset;
+  channel.WarpCornerOffset = stored.WarpCornerOffset;
+  model.RenewGrid(ch);
+  return model.BuildWarpTables(ch);
+}
+
 }  // namespace
 
 WarpResult<WarpFileContents> readWarpFile(const std::filesystem::path& path) {
@@ -34,11 +49,25 @@ WarpStatus saveWarpFile(const WarpModel& model, const std::filesystem::path& pat
   return writeFileAtomically(path, serializeWarpFile(warpFileFromModel(model)));
 }
 
-WarpStatus checkWarpFileForChannels(const WarpFileContents& contents, std::uint32_t channelMask) {
+WarpStatus checkWarpFileForChannels(const WarpModel& model, const WarpFileContents& contents,
+                                    std::uint32_t channelMask) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     if (isPresent(channelMask, ch) && contents.channels[ch].isUnset()) {
       return WarpStatus::failure("the file holds no warp for CH " + std::to_string(ch + 1) +
                                  " (its output size is 0 x 0)");
+    }
+  }
+  // Bytes that pass every check can still hold points the tables cannot follow (two knots on
+  // one spot). Each present channel is laid out and built on a copy, so such a file is
+  // refused before the first channel changes or anything reaches the box.
+  WarpModel trial = model;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (!isPresent(channelMask, ch)) {
+      continue;
+    }
+    if (WarpStatus status = loadChannel(trial, ch, contents.channels[ch]); !status) {
+      return WarpStatus::failure("the warp for CH " + std::to_string(ch + 1) +
+                                 " cannot be built: " + status.message());
     }
   }
   return WarpStatus::success();
@@ -46,7 +75,7 @@ WarpStatus checkWarpFileForChannels(const WarpFileContents& contents, std::uint3
 
 WarpStatus applyWarpFile(WarpModel& model, const WarpFileContents& contents,
                          std::uint32_t channelMask, const SendTablesAndWait& sendTablesAndWait) {
-  if (WarpStatus status = checkWarpFileForChannels(contents, channelMask); !status) {
+  if (WarpStatus status = checkWarpFileForChannels(model, contents, channelMask); !status) {
     return status;
   }
 
@@ -61,15 +90,7 @@ WarpStatus applyWarpFile(WarpModel& model, const WarpFileContents& contents,
       channel.WarpCornerOffset = stored.WarpCornerOffset;
       continue;
     }
-    model.SetGridMode(ch, stored.GridMode);
-    if (WarpStatus status = model.SetOutputResolution(ch, stored.OutputWidth, stored.OutputHeight);
-        !status) {
-      return status;
-    }
-    channel.GridOffset = stored.GridOffset;
-    channel.WarpCornerOffset = stored.WarpCornerOffset;
-    model.RenewGrid(ch);
-    if (WarpStatus status = model.BuildWarpTables(ch); !status) {
+    if (WarpStatus status = loadChannel(model, ch, stored); !status) {
       return WarpStatus::failure("loading stopped at CH " + std::to_string(ch + 1) + ": " +
                                  status.message());
     }

@@ -24,17 +24,20 @@ WarpStatus saveWarpFile(const WarpModel& model, const std::filesystem::path& pat
 // when the box stopped answering); the later channels are then left untouched.
 using SendTablesAndWait = std::function<bool(int channel)>;
 
-// Whether the contents can be loaded for the channels of channelMask: a present channel needs a
-// block that holds a warp (not 0 x 0). applyWarpFile checks this before anything changes.
-WarpStatus checkWarpFileForChannels(const WarpFileContents& contents, std::uint32_t channelMask);
+// Whether the contents can be loaded into the model for the channels of channelMask: a present
+// channel needs a block that holds a warp (not 0 x 0) whose tables can be built (tried on a
+// copy of the model). applyWarpFile checks this before anything changes.
+WarpStatus checkWarpFileForChannels(const WarpModel& model, const WarpFileContents& contents,
+                                    std::uint32_t channelMask);
 
 // Loads checked file contents into the model. A channel whose bit is set in channelMask (the
 // box reported it) takes the file's mode and resolution, is laid out and reset, takes the
 // file's offsets, and gets its tables built and sent through sendTablesAndWait, one channel
-// after another; a failed build stops the load at that channel. Any other channel only has
-// its stored values copied in, with nothing recomputed. Undo stacks are not touched.
+// after another. Any other channel only has its stored values copied in, with nothing
+// recomputed. Undo stacks are not touched.
 //
-// A present channel whose block is unset (0 x 0) is refused before anything changes.
+// Contents that checkWarpFileForChannels refuses (a present channel unset, or a warp whose
+// tables cannot be built) are refused before anything changes.
 // Afterwards the caller restores its current channel, shows it and copies its grid to
 // FinalGrid (CopyGridToFinal).
 WarpStatus applyWarpFile(WarpModel& model, const WarpFileContents& contents,

@@ -89,7 +89,8 @@ QString FileAnswers::openAnswer(const TMainForm& window) {
   // The window must refuse what its own reader refuses, and load the rest without a word.
   const warp::WarpResult<warp::WarpFileContents> contents = warp::readWarpFile(pathOf(m_answer));
   const bool usable =
-      contents.ok() && warp::checkWarpFileForChannels(contents.value(), window.ChannelMask()).ok();
+      contents.ok() &&
+      warp::checkWarpFileForChannels(window.warpModel(), contents.value(), window.ChannelMask()).ok();
   m_expect = usable ? Expect::Silence : Expect::LoadRefusal;
   return m_answer;
 }

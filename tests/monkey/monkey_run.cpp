@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -323,12 +324,13 @@ class MonkeyRun::Runner {
         continue;
       }
       const QString text = box->text();
+      const QPointer<QMessageBox> warning(box);  // it deletes itself when closed
       if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
         input::click(*ok, ok->rect().center());
       }
       QCoreApplication::processEvents();
-      if (box->isVisible()) {
-        box->close();
+      if (warning != nullptr && warning->isVisible()) {
+        warning->close();
       }
       return text;
     }

@@ -213,6 +213,40 @@ TEST(SettingsFileTest, AFileThatCannotBeUsedIsNamedAndChangesNothing) {
   }
 }
 
+// A damaged file can pass every check of its bytes and still hold a warp whose tables cannot be
+// built (two points of CH 2 on one spot). It is refused before anything changes: no channel
+// takes the file's warp, nothing goes to the box.
+TEST(SettingsFileTest, AFileWhoseWarpCannotBeBuiltIsRefusedBeforeAnythingChanges) {
+  ProgramFolder folder;
+  const QString file = folder.filePath("damaged.twf");
+  warp::WarpModel stored = fourChannelWarp();
+  stored.SetGridMode(1, 1);
+  stored.channel(1).GridOffset[8][8] = {0, -540};  // onto the point above it
+  ASSERT_TRUE(warp::saveWarpFile(stored, pathOf(file)).ok());
+  ASSERT_TRUE(warp::readWarpFile(pathOf(file)).ok()) << "the file's bytes are fine";
+  auto window = folder.openWindow();
+  window.connect();
+  window.control<QAbstractButton>("WP9x9Btn").click();
+  const warp::WarpModel before = window->warpModel();
+  answerDialogsWith(window, file);
+  window.box->clearReceived();
+
+  window.control<QPushButton>("TntButton2").click();
+
+  EXPECT_EQ(warningText(window),
+            QStringLiteral("Load Setting: %1\n"
+                           "The warp for CH 2 cannot be built: warp tables not built: the grid "
+                           "completion along control column 8 failed, two neighbouring knots "
+                           "coincide (division by zero).\n"
+                           "Nothing was changed.")
+                .arg(QDir::toNativeSeparators(file)));
+  for (int channel = 0; channel < 4; ++channel) {
+    EXPECT_TRUE(window->warpModel().channel(channel) == before.channel(channel)) << channel;
+  }
+  EXPECT_EQ(window.control<QButtonGroup>("GridModeButtons").checkedId(), 5);
+  EXPECT_TRUE(window.box->received().empty());
+}
+
 // The box stops answering halfway through the second channel: the link's time-out ends the
 // load, the user reads one message that says what reached the box, and the next move works.
 TEST(SettingsFileTest, ABoxThatStopsAnsweringEndsTheLoadWithOneMessage) {

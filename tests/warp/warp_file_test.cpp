@@ -152,22 +152,27 @@ TEST_F(WarpFile, LoadWithoutChannelsBuildsAndSendsNothing) {
   EXPECT_EQ(model.channel(2).BlockCountX, 0);
 }
 
-TEST_F(WarpFile, FailedBuildStopsTheLoadAtThatChannel) {
+// A warp whose tables cannot be built is found on a copy before the first channel changes:
+// nothing is sent and no channel of the model takes anything from the file.
+TEST_F(WarpFile, AWarpThatCannotBeBuiltIsRefusedBeforeAnythingChanges) {
   WarpModel saved = connectedModel();
+  saved.channel(0).GridOffset[5][5] = {4, 4};
   saved.SetGridMode(1, 6);
   saved.channel(1).GridOffset[1][4] = {-120, 0};  // onto column 0
-  saved.channel(2).GridOffset[5][5] = {4, 4};
   WarpModel model = connectedModel();
-  const ChannelWarp third = model.channel(2);
+  const WarpModel before = model;
   std::vector<int> sent;
   const WarpStatus status = applyWarpFile(model, warpFileFromModel(saved), 0b1111, [&](int ch) {
     sent.push_back(ch);
     return true;
   });
   EXPECT_FALSE(status.ok());
-  EXPECT_NE(status.message().find("CH 2"), std::string::npos) << status.message();
-  EXPECT_EQ(sent, std::vector<int>{0});
-  EXPECT_TRUE(model.channel(2) == third) << "later channels are not read";
+  EXPECT_NE(status.message().find("the warp for CH 2 cannot be built"), std::string::npos)
+      << status.message();
+  EXPECT_TRUE(sent.empty());
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    EXPECT_TRUE(model.channel(ch) == before.channel(ch)) << ch;
+  }
 }
 
 TEST_F(WarpFile, InvalidFilesAreRejectedWithTheirProblem) {

@@ -153,7 +153,8 @@ void SettingsFileController::TntButton2Click() {
   }
   warp::WarpResult<warp::WarpFileContents> contents = warp::readWarpFile(toPath(fileName));
   warp::WarpStatus usable =
-      contents ? warp::checkWarpFileForChannels(contents.value(), context().window.ChannelMask())
+      contents ? warp::checkWarpFileForChannels(context().warp, contents.value(),
+                                                 context().window.ChannelMask())
                : contents.status();
   if (!usable) {
     context().window.showWarning(
