@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "beside_main_window.h"
 #include "value_texts.h"
 #include "view/box_output_source.h"
 #include "view/render_worker.h"
@@ -25,8 +25,6 @@ namespace {
 
 constexpr QSize kDefaultSize{800, 500};
 constexpr QSize kMinimumSize{320, 220};
-// Room kept between the main window and the view.
-constexpr int kGap = 8;
 
 QString percentOf(double scale) {
   return QStringLiteral("%1 %").arg(std::max(1L, std::lround(scale * 100)));
@@ -227,56 +225,28 @@ void ProjectorViewWindow::open() {
 }
 
 void ProjectorViewWindow::placeBesideMainWindow() {
-  const QScreen* screen = m_mainWindow.screen();
-  if (screen == nullptr) {
+  const std::optional<BesideMainWindow> beside = BesideMainWindow::around(m_mainWindow);
+  if (!beside) {
     return;
   }
-  const QRect free = screen->availableGeometry();
-  const QRect main = m_mainWindow.frameGeometry();
-  // The frame the window system adds around the client area, as the main window has it.
-  const QSize frame = main.size() - m_mainWindow.size();
-  struct Side {
-    Qt::Edge edge;
-    QRect room;
-  };
-  // Below first: the view is wide, and a wide window fits best under the main window.
-  const Side sides[] = {
-      {Qt::BottomEdge, QRect(QPoint(free.left(), main.bottom() + 1 + kGap), free.bottomRight())},
-      {Qt::RightEdge, QRect(QPoint(main.right() + 1 + kGap, free.top()), free.bottomRight())},
-      {Qt::LeftEdge, QRect(free.topLeft(), QPoint(main.left() - 1 - kGap, free.bottom()))},
-      {Qt::TopEdge, QRect(free.topLeft(), QPoint(free.right(), main.top() - 1 - kGap))},
-  };
-  // The side that takes the largest window, up to the default size.
-  const Side* best = nullptr;
+  // Below first: the view is wide, and a wide window fits best under the main window. The side
+  // that takes the largest window, up to the default size, wins.
+  std::optional<Qt::Edge> best;
   QSize bestSize;
-  for (const Side& side : sides) {
-    const QSize fits = kDefaultSize.boundedTo(side.room.size() - frame);
+  for (const Qt::Edge side : {Qt::BottomEdge, Qt::RightEdge, Qt::LeftEdge, Qt::TopEdge}) {
+    const QSize fits = kDefaultSize.boundedTo(beside->room(side));
     if (fits.width() >= kMinimumSize.width() && fits.height() >= kMinimumSize.height() &&
         fits.width() * fits.height() > bestSize.width() * bestSize.height()) {
-      best = &side;
+      best = side;
       bestSize = fits;
     }
   }
-  if (best == nullptr) {
-    // No side has room: the bottom right of the screen, over the main window's frame column
-    // rather than its pages.
-    const QSize outer = size() + frame;
-    move(free.right() + 1 - outer.width(), free.bottom() + 1 - outer.height());
+  if (!best) {
+    beside->placeInScreenCorner(*this);
     return;
   }
   resize(bestSize);
-  // Against the main window, and level with it as far as the side allows.
-  const QSize outer = bestSize + frame;
-  const QRect& room = best->room;
-  const int x = best->edge == Qt::RightEdge ? room.left()
-                : best->edge == Qt::LeftEdge
-                    ? room.right() + 1 - outer.width()
-                    : std::clamp(main.left(), room.left(), room.right() + 1 - outer.width());
-  const int y = best->edge == Qt::BottomEdge ? room.top()
-                : best->edge == Qt::TopEdge
-                    ? room.bottom() + 1 - outer.height()
-                    : std::clamp(main.top(), room.top(), room.bottom() + 1 - outer.height());
-  move(x, y);
+  beside->placeOn(*this, *best);
 }
 
 void ProjectorViewWindow::showEvent(QShowEvent* event) {

@@ -2,15 +2,14 @@
 
 #include <QCloseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <algorithm>
+
+#include "beside_main_window.h"
 
 namespace korvel2 {
 
 namespace {
 
-// Room kept between the main window and the preview.
-constexpr int kGap = 8;
 constexpr QSize kMinimumSize{240, 150};
 // Beside the main window the preview may shrink to this part of its size; smaller than that,
 // it is better shown whole over a corner of the main window.
@@ -42,55 +41,28 @@ void WarpPreviewWindow::open() {
 }
 
 void WarpPreviewWindow::placeBesideMainWindow() {
-  const QScreen* screen = m_mainWindow.screen();
-  if (screen == nullptr) {
+  const std::optional<BesideMainWindow> beside = BesideMainWindow::around(m_mainWindow);
+  if (!beside) {
     return;
   }
-  const QRect free = screen->availableGeometry();
-  const QRect main = m_mainWindow.frameGeometry();
-  // The frame the window system adds around the client area, as the main window has it.
-  const QSize frame = main.size() - m_mainWindow.size();
-  struct Side {
-    Qt::Edge edge;
-    QRect room;
-  };
-  const Side sides[] = {
-      {Qt::RightEdge, QRect(QPoint(main.right() + 1 + kGap, free.top()), free.bottomRight())},
-      {Qt::LeftEdge, QRect(free.topLeft(), QPoint(main.left() - 1 - kGap, free.bottom()))},
-      {Qt::BottomEdge, QRect(QPoint(free.left(), main.bottom() + 1 + kGap), free.bottomRight())},
-      {Qt::TopEdge, QRect(free.topLeft(), QPoint(free.right(), main.top() - 1 - kGap))},
-  };
   // The side that shows the preview largest, shrunk to fit it if need be.
   double bestScale = 0.0;
-  const Side* best = nullptr;
-  for (const Side& side : sides) {
-    const double scale = std::min({1.0, double(side.room.width() - frame.width()) / width(),
-                                   double(side.room.height() - frame.height()) / height()});
+  std::optional<Qt::Edge> best;
+  for (const Qt::Edge side : {Qt::RightEdge, Qt::LeftEdge, Qt::BottomEdge, Qt::TopEdge}) {
+    const QSize room = beside->room(side);
+    const double scale = std::min({1.0, double(room.width()) / width(),
+                                   double(room.height()) / height()});
     if (scale > bestScale) {
       bestScale = scale;
-      best = &side;
+      best = side;
     }
   }
-  if (best == nullptr || bestScale < kSmallestScaleBeside) {
-    // No side has room enough: the bottom right of the screen, over the main window's frame
-    // column rather than its pages.
-    const QSize outer = size() + frame;
-    move(free.right() + 1 - outer.width(), free.bottom() + 1 - outer.height());
+  if (!best || bestScale < kSmallestScaleBeside) {
+    beside->placeInScreenCorner(*this);
     return;
   }
   resize(size() * bestScale);
-  // Against the main window, and level with it as far as the side allows.
-  const QSize outer = size() + frame;
-  const QRect& room = best->room;
-  const int x = best->edge == Qt::RightEdge ? room.left()
-                : best->edge == Qt::LeftEdge
-                    ? room.right() + 1 - outer.width()
-                    : std::clamp(main.left(), room.left(), room.right() + 1 - outer.width());
-  const int y = best->edge == Qt::BottomEdge ? room.top()
-                : best->edge == Qt::TopEdge
-                    ? room.bottom() + 1 - outer.height()
-                    : std::clamp(main.top(), room.top(), room.bottom() + 1 - outer.height());
-  move(x, y);
+  beside->placeOn(*this, *best);
 }
 
 void WarpPreviewWindow::paintEvent(QPaintEvent*) {
