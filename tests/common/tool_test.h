@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 
 namespace korvel2::testing {
@@ -17,6 +19,12 @@ inline std::string readText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// A command line the tool must refuse, and the exit code it must refuse it with.
+struct RefusedRun {
+  std::string arguments;
+  int exitCode;
+};
 
 class ToolTest : public ::testing::Test {
  protected:
@@ -40,6 +48,20 @@ class ToolTest : public ::testing::Test {
     const int status = std::system(command.c_str());
     stderr_ = readText(errors);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Runs each refused command line: the exit code is the expected one, nothing is written to
+  // `out`, and the tool says why (one line for input it refuses, exit 1).
+  void expectRefusedWithoutWriting(std::span<const RefusedRun> runs,
+                                   const std::filesystem::path& out) {
+    for (const RefusedRun& refused : runs) {
+      EXPECT_EQ(run(refused.arguments), refused.exitCode) << refused.arguments;
+      EXPECT_FALSE(std::filesystem::exists(out)) << refused.arguments;
+      EXPECT_FALSE(stderr_.empty()) << refused.arguments;
+      if (refused.exitCode == 1) {
+        EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
+      }
+    }
   }
 
   std::filesystem::path folder_;

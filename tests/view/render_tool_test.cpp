@@ -102,11 +102,7 @@ TEST_F(RenderTool, FailuresWriteNothing) {
   std::ofstream(notWarp) << "not a warp file";
 
   const fs::path out = folder_ / "out.png";
-  struct Case {
-    std::string arguments;
-    int exitCode;
-  };
-  const Case cases[] = {
+  const korvel2::testing::RefusedRun cases[] = {
       {file.string() + " 0 " + out.string(), 1},     // the build fails
       {file.string() + " 1 " + out.string(), 1},     // a channel the file never laid out
       {notWarp.string() + " 0 " + out.string(), 1},  // not a warp settings file
@@ -116,14 +112,7 @@ TEST_F(RenderTool, FailuresWriteNothing) {
       {file.string() + " 0 " + out.string() + " --scale 2", 2},
       {file.string() + " 0", 2},
   };
-  for (const Case& test : cases) {
-    EXPECT_EQ(run(test.arguments), test.exitCode) << test.arguments;
-    EXPECT_FALSE(fs::exists(out)) << test.arguments;
-    EXPECT_FALSE(stderr_.empty()) << test.arguments;
-    if (test.exitCode == 1) {
-      EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
-    }
-  }
+  expectRefusedWithoutWriting(cases, out);
 }
 
 }  // namespace
