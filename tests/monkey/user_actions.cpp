@@ -10,7 +10,6 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -21,6 +20,7 @@
 #include "dice.h"
 #include "keyboard_keys.h"
 #include "main_form.h"
+#include "slider_parts.h"
 #include "user_input.h"
 
 namespace korvel2::monkey {
@@ -37,30 +37,7 @@ bool isScrollBar(const QAbstractSlider& slider) {
   return qobject_cast<const QScrollBar*>(&slider) != nullptr;
 }
 
-// Where a part of a slider (its thumb, its groove, an arrow) is now.
-QRect partOf(const QAbstractSlider& slider, QStyle::SubControl part) {
-  QStyleOptionSlider option;
-  option.initFrom(&slider);
-  option.orientation = slider.orientation();
-  option.minimum = slider.minimum();
-  option.maximum = slider.maximum();
-  option.sliderPosition = slider.sliderPosition();
-  option.sliderValue = slider.value();
-  option.singleStep = slider.singleStep();
-  option.pageStep = slider.pageStep();
-  option.subControls = QStyle::SC_All;
-  if (isScrollBar(slider)) {
-    option.upsideDown = slider.invertedAppearance();
-    return slider.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &slider);
-  }
-  const auto& track = static_cast<const QSlider&>(slider);
-  option.upsideDown = slider.orientation() == Qt::Horizontal
-                          ? slider.invertedAppearance() != (option.direction == Qt::RightToLeft)
-                          : !slider.invertedAppearance();
-  option.tickPosition = track.tickPosition();
-  option.tickInterval = track.tickInterval();
-  return slider.style()->subControlRect(QStyle::CC_Slider, &option, part, &slider);
-}
+using testing::partOf;
 
 QStyle::SubControl thumbOf(const QAbstractSlider& slider) {
   return isScrollBar(slider) ? QStyle::SC_ScrollBarSlider : QStyle::SC_SliderHandle;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "picture_scroll_bar.h"
-#include "scroll_bar_parts.h"
+#include "slider_parts.h"
 #include "shell_test_support.h"
 
 namespace korvel2::testing {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "picture_scroll_bar.h"
-#include "scroll_bar_parts.h"
+#include "slider_parts.h"
 
 namespace korvel2::testing {
 namespace {
