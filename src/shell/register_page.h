@@ -2,28 +2,11 @@
 
 #include <QWidget>
 #include <cstdint>
-#include <optional>
 
+#include "register_cells.h"
 #include "ui_register_page.h"
 
 namespace korvel2 {
-
-// A register value or address as the grid shows it: two upper-case hexadecimal digits.
-QString registerText(int value);
-
-// The register in grid column `column` and row `row` (1..16 each): (row - 1) * 16 + (column - 1).
-int registerAddress(int column, int row);
-// The grid cell (column, row) of register `address` (0..255).
-struct RegisterCell {
-  int column = 1;
-  int row = 1;
-};
-RegisterCell registerCell(int address);
-
-// A register cell's text read as the hexadecimal number "0x" + text: hexadecimal digits only
-// (no sign, no blanks), at most what a signed 32-bit number holds. Empty when it does not
-// convert.
-std::optional<int> hexCellNumber(const QString& text);
 
 // The engineering page for the box's chip registers: a 17 x 17 grid whose first row and first
 // column are fixed heading cells, so cell (column c, row r) shows register (r - 1) * 16 + (c - 1)

@@ -280,6 +280,10 @@ class MonkeyRun::Runner {
       }
       switch (dismissed.kind) {
         case ModalWatch::Kind::ErrorBox:
+          if (isRegisterCellConversionError(*m_window, dismissed.text)) {
+            m_figures.countEvent("register cells holding no number, reported in the error box");
+            break;
+          }
           m_figures.countEvent("exceptions caught by notify (error boxes)");
           m_figures.finding(number, "an exception escaped a handler: \"" + dismissed.text + '"');
           break;

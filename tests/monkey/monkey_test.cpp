@@ -1,5 +1,6 @@
 // The monkey run's checks must see what they are there to see: controls that disagree with the
-// channel, uniformity bars changed behind the user's back, an escaped exception, a modal box
+// channel, uniformity bars changed behind the user's back, an escaped exception (and the
+// register tool's error box that is none), a modal box
 // that input cannot reach, and, in a whole run, faults planted in the window.
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <functional>
 #include <sstream>
@@ -110,6 +112,20 @@ TEST(WindowChecksTest, ThePatternListMayKeepItsItemAfterADisconnect) {
   ASSERT_FALSE(window->Connected());
   EXPECT_EQ(patterns.currentIndex(), 1);
   EXPECT_EQ(controlsOffTheChannel(*window), std::vector<std::string>{});
+}
+
+// The register tool reports a cell typed without Enter in the error box, as it is meant to; any
+// other error box stays a finding.
+TEST(WindowChecksTest, OnlyARegisterCellHoldingNoNumberExplainsAConversionError) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  window.control<QTableWidget>("RegGrid").item(3, 2)->setText("m");
+  window.control<QTableWidget>("RegGrid").item(4, 2)->setText("1F");
+
+  EXPECT_TRUE(isRegisterCellConversionError(*window, "'0xm' is not a valid integer value"));
+  EXPECT_FALSE(isRegisterCellConversionError(*window, "'0xq' is not a valid integer value"));
+  EXPECT_FALSE(isRegisterCellConversionError(*window, "'0x1F' is not a valid integer value"));
+  EXPECT_FALSE(isRegisterCellConversionError(*window, "planted: page"));
 }
 
 TEST(UniformityBarsWatchTest, TheBarsMayOnlyDifferFromTheNodeAfterTheUsersEdit) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <cstdint>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "adjust/uniformity_tables.h"
 #include "link/device_link.h"
 #include "main_form.h"
+#include "register_cells.h"
 #include "value_texts.h"
 #include "warp/warp_model.h"
 
@@ -270,6 +272,23 @@ std::optional<std::string> UniformityBarsWatch::difference() const {
        << offset->value() << ", CH " << channel + 1 << " node (" << node.column << ", " << node.row
        << ") stores " << storedGain << " and " << storedOffset;
   return text.str();
+}
+
+bool isRegisterCellConversionError(const TMainForm& window, const std::string& message) {
+  const auto* grid = window.findChild<const QTableWidget*>(QStringLiteral("RegGrid"));
+  if (grid == nullptr) {
+    return false;
+  }
+  for (int row = 1; row < grid->rowCount(); ++row) {
+    for (int column = 1; column < grid->columnCount(); ++column) {
+      const QTableWidgetItem* cell = grid->item(row, column);
+      if (cell != nullptr && !hexCellNumber(cell->text()) &&
+          cellConversionError(cell->text()) == message) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace korvel2::monkey

@@ -25,6 +25,11 @@ namespace korvel2::monkey {
 // bar first moves.
 std::vector<std::string> controlsOffTheChannel(const TMainForm& window);
 
+// Whether an error box's message is the register tool's conversion error for a cell of its grid
+// that holds no hexadecimal number (text typed without Enter): the tool reports such a cell in
+// the error box when it is selected, read from or edited through a bit box, and sends nothing.
+bool isRegisterCellConversionError(const TMainForm& window, const std::string& message);
+
 // The uniformity track bars are the one pair of controls that may rightly differ from what the
 // channel stores: the user moves them to edit the node under the cursor, and only Update (or a
 // cursor move in auto-update mode) stores them. They show the node's stored values again
