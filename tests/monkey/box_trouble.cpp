@@ -153,12 +153,17 @@ void BoxTrouble::actionStarts() {
   if (m_unplugPlanned) {
     m_unplugPlanned = false;
     m_faultDuringAction = true;
-    QTimer::singleShot(std::chrono::milliseconds(m_dice.between(0, 20)), this, [this] {
-      if (m_box.plugged()) {
-        m_box.unplug();
-      }
-    });
+    m_unplugDue = true;
+    QTimer::singleShot(std::chrono::milliseconds(m_dice.between(0, 20)), this,
+                       [this] { unplugIfDue(); });
   }
+}
+
+void BoxTrouble::unplugIfDue() {
+  if (m_unplugDue && m_box.plugged()) {
+    m_box.unplug();
+  }
+  m_unplugDue = false;
 }
 
 void BoxTrouble::actionEnded() {

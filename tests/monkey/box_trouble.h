@@ -52,6 +52,10 @@ class BoxTrouble : public QObject {
   // Call before each action (an unplug planned for the action starts its timer) and after it
   // (faults that last some actions count down).
   void actionStarts();
+  // Call once the action's input is done, before the window settles: an action over sooner
+  // than the planned unplug still has the box pulled out within it, so the unplug is never
+  // charged to the next action.
+  void unplugIfDue();
   void actionEnded();
 
   // Whether a fault may have kept the box from answering during the current action: a time-out
@@ -91,6 +95,7 @@ class BoxTrouble : public QObject {
   link::Clock::TimePoint m_lateRepliesDue{};
   std::map<std::size_t, MarkedReply> m_marked;  // by report number
   bool m_unplugPlanned = false;
+  bool m_unplugDue = false;  // the current action's unplug has not happened yet
   bool m_faultDuringAction = false;
   bool m_stalled = false;  // the link waits for a healthy box: time runs until it ends
   int m_stalls = 0;

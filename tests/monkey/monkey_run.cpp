@@ -142,6 +142,7 @@ class MonkeyRun::Runner {
     QElapsedTimer took;
     took.start();
     const Action action = chooseAndDo();
+    m_trouble.unplugIfDue();
     m_figures.countAction(action.kind);
     settle(number, before);
     if (m_options.logActions) {
