@@ -13,14 +13,39 @@ constexpr int kGap = 8;
 
 }  // namespace
 
-std::optional<BesideMainWindow> BesideMainWindow::around(const QWidget& mainWindow) {
+std::optional<BesideMainWindow> BesideMainWindow::around(const QWidget& mainWindow,
+                                                         const QWidget& placing) {
   const QScreen* screen = mainWindow.screen();
   if (screen == nullptr) {
     return std::nullopt;
   }
   const QRect main = mainWindow.frameGeometry();
   // The frame the window system adds around the client area, as the main window has it.
-  return BesideMainWindow(screen->availableGeometry(), main, main.size() - mainWindow.size());
+  BesideMainWindow beside(screen->availableGeometry(), main, main.size() - mainWindow.size());
+  for (const QWidget* other : mainWindow.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (other != &placing && other->isWindow() && other->isVisible()) {
+      if (const std::optional<Qt::Edge> side = beside.sideOf(other->frameGeometry())) {
+        beside.m_taken |= *side;
+      }
+    }
+  }
+  return beside;
+}
+
+std::optional<Qt::Edge> BesideMainWindow::sideOf(const QRect& window) const {
+  if (window.left() > m_main.right()) {
+    return Qt::RightEdge;
+  }
+  if (window.right() < m_main.left()) {
+    return Qt::LeftEdge;
+  }
+  if (window.top() > m_main.bottom()) {
+    return Qt::BottomEdge;
+  }
+  if (window.bottom() < m_main.top()) {
+    return Qt::TopEdge;
+  }
+  return std::nullopt;  // over the main window: it takes no side
 }
 
 QRect BesideMainWindow::roomRect(Qt::Edge side) const {
@@ -38,6 +63,9 @@ QRect BesideMainWindow::roomRect(Qt::Edge side) const {
 }
 
 QSize BesideMainWindow::room(Qt::Edge side) const {
+  if (m_taken.testFlag(side)) {
+    return {0, 0};
+  }
   return (roomRect(side).size() - m_frame).expandedTo(QSize(0, 0));
 }
 

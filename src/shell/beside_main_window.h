@@ -12,10 +12,13 @@ namespace korvel2 {
 
 class BesideMainWindow {
  public:
-  // The room around the main window on its screen; nothing when it has no screen yet.
-  static std::optional<BesideMainWindow> around(const QWidget& mainWindow);
+  // The room around the main window on its screen for `placing`, one of its own windows;
+  // nothing when the main window has no screen yet.
+  static std::optional<BesideMainWindow> around(const QWidget& mainWindow,
+                                                const QWidget& placing);
 
-  // The largest client area a window can have on that side of the main window.
+  // The largest client area a window can have on that side of the main window: none on a side
+  // another of the main window's open windows already stands on, so two never cover each other.
   QSize room(Qt::Edge side) const;
 
   // Moves `window` (already at its size) against that side of the main window, level with it
@@ -31,10 +34,13 @@ class BesideMainWindow {
       : m_free(freeArea), m_main(mainFrame), m_frame(frame) {}
 
   QRect roomRect(Qt::Edge side) const;
+  // The side of the main window a window stands on, if it stands clear of it.
+  std::optional<Qt::Edge> sideOf(const QRect& window) const;
 
   QRect m_free;   // the screen less its task bars
   QRect m_main;   // the main window with its frame
   QSize m_frame;  // what the window system adds around a client area
+  Qt::Edges m_taken;  // sides where another of the main window's windows stands
 };
 
 }  // namespace korvel2

@@ -225,7 +225,7 @@ void ProjectorViewWindow::open() {
 }
 
 void ProjectorViewWindow::placeBesideMainWindow() {
-  const std::optional<BesideMainWindow> beside = BesideMainWindow::around(m_mainWindow);
+  const std::optional<BesideMainWindow> beside = BesideMainWindow::around(m_mainWindow, *this);
   if (!beside) {
     return;
   }

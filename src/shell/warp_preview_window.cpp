@@ -41,7 +41,7 @@ void WarpPreviewWindow::open() {
 }
 
 void WarpPreviewWindow::placeBesideMainWindow() {
-  const std::optional<BesideMainWindow> beside = BesideMainWindow::around(m_mainWindow);
+  const std::optional<BesideMainWindow> beside = BesideMainWindow::around(m_mainWindow, *this);
   if (!beside) {
     return;
   }
