@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace korvel2 {
@@ -26,5 +27,12 @@ std::optional<int> hexCellNumber(const QString& text);
 
 // What the tool reports for a cell whose text does not convert.
 std::string cellConversionError(const QString& text);
+
+// Thrown where a cell that holds no number is read: the handler reading it stops there.
+class CellConversionError : public std::invalid_argument {
+ public:
+  explicit CellConversionError(const QString& text)
+      : std::invalid_argument(cellConversionError(text)) {}
+};
 
 }  // namespace korvel2

@@ -71,7 +71,7 @@ int RegisterPage::cellValue(int column, int row) const {
   const QString text = cellText(column, row);
   const std::optional<int> value = hexCellNumber(text);
   if (!value) {
-    throw std::invalid_argument(cellConversionError(text));
+    throw CellConversionError(text);
   }
   return *value;
 }

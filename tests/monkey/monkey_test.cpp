@@ -37,6 +37,14 @@ namespace {
 using testing::ProgramFolder;
 using testing::WindowOnBox;
 
+// Throws from a call queued to `receiver`, so the exception escapes a handler the event loop
+// runs. Thrown straight from a click's handler it would unwind through Qt's mouse-event
+// delivery, which is not exception-safe and leaks the event it was delivering.
+void throwFromTheEventLoop(QObject& receiver, const char* message) {
+  QMetaObject::invokeMethod(
+      &receiver, [message] { throw std::runtime_error(message); }, Qt::QueuedConnection);
+}
+
 // Changes a control without running any of its handlers, as a window that forgot to store or
 // to show a value would leave it.
 template <typename Control>
@@ -163,12 +171,11 @@ TEST(ModalWatchTest, DismissesWhatOpensAndTellsWhatInputCouldNotReach) {
   Dice dice(7);
   ModalWatch watch(dice);
 
-  // An exception a handler lets escape: the application shows it in an error box.
-  QPushButton button(QStringLiteral("throws"));
-  QObject::connect(&button, &QPushButton::clicked,
-                   [] { throw std::runtime_error("planted fault"); });
-  button.show();
-  QTest::mouseClick(&button, Qt::LeftButton);
+  // An exception a handler lets escape: the application shows it in an error box. It is
+  // thrown from a queued call, which Qt delivers in an exception-safe way.
+  QObject receiver;
+  throwFromTheEventLoop(receiver, "planted fault");
+  QCoreApplication::processEvents();
   std::vector<ModalWatch::Dismissed> dismissed = watch.takeDismissed();
   ASSERT_EQ(dismissed.size(), 1u);
   EXPECT_EQ(dismissed[0].kind, ModalWatch::Kind::ErrorBox);
@@ -207,7 +214,7 @@ TEST(MonkeyRunTest, ARunFindsFaultsPlantedInTheWindow) {
        [](TMainForm& window, sim::VirtualBox&) {
          QObject::connect(window.findChild<QTabWidget*>(QStringLiteral("PCMain")),
                           &QTabWidget::currentChanged, &window,
-                          [] { throw std::runtime_error("planted: page"); });
+                          [&window] { throwFromTheEventLoop(window, "planted: page"); });
        },
        "an exception escaped a handler: \"planted: page\""},
       {"the step is not stored",

@@ -7,8 +7,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "shell_test_support.h"
 #include "start_options.h"
@@ -133,6 +135,38 @@ TEST_F(RegisterToolTest, ABitBoxWritesTheRegisterWithThatBitChanged) {
   EXPECT_EQ(cell(1, 2), QStringLiteral("80")) << "shows the new value once the box has it";
   ASSERT_TRUE(waitFor([&] { return readBackArrived(); }));
   EXPECT_EQ(cell(1, 2), QStringLiteral("81"));
+}
+
+// A cell typed without Enter can hold text that is no number. Whatever reads it stops there:
+// the error box says why, nothing is sent, and the bit boxes stay held until a selection of a
+// cell that is a number gets through.
+TEST_F(RegisterToolTest, ACellThatIsNoNumberIsReportedAndNothingIsSent) {
+  QStringList errors;
+  const auto answeringErrorBoxes = [&](const std::function<void()>& action) {
+    QTimer::singleShot(0, [&errors] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        errors << (box->icon() == QMessageBox::Critical ? box->text() : "(not an error box)");
+        box->accept();
+      }
+    });
+    action();
+    QCoreApplication::processEvents();
+  };
+  grid().item(2, 1)->setText(QStringLiteral("m"));  // register 0x10
+  grid().item(1, 1)->setText(QStringLiteral("g"));  // the bank
+
+  answeringErrorBoxes([&] { grid().setCurrentCell(2, 1); });
+  answeringErrorBoxes([&] { window.control<QPushButton>("BtnReadBank").click(); });
+  answeringErrorBoxes([&] { window.control<QCheckBox>("CBBit0").click(); });
+
+  EXPECT_EQ(errors, (QStringList{"'0xm' is not a valid integer value",
+                                 "'0xg' is not a valid integer value"}));
+  EXPECT_TRUE(window.box->received().empty());
+  grid().item(2, 1)->setText(QStringLiteral("80"));
+  grid().setCurrentCell(3, 1);
+  grid().setCurrentCell(2, 1);
+  window.control<QCheckBox>("CBBit0").click();
+  EXPECT_EQ(window.received(kRegisterWrite).size(), 1u) << "the bit boxes work again";
 }
 
 TEST_F(RegisterToolTest, SelectingACellShowsItsAddressBitsAndTheBytesFromIt) {

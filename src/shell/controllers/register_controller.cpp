@@ -7,12 +7,26 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include "application.h"
 #include "link/device_link.h"
 #include "register_page.h"
 
 namespace korvel2 {
 
 namespace {
+
+// A cell that holds no number stops the handler that reads it, and the user reads the
+// conversion error in the application's error box. It is shown here rather than left to the
+// application's last-resort catch, so it never unwinds through Qt's event delivery (which is
+// not written for exceptions and leaks the events it was delivering).
+template <typename Handler>
+void showingCellErrors(Handler&& handler) {
+  try {
+    handler();
+  } catch (const CellConversionError&) {
+    showException(std::current_exception());
+  }
+}
 
 // The register `steps` cells after (column, row), left to right and top to bottom, from the last
 // register back to the first.
@@ -57,10 +71,13 @@ RegisterController::RegisterController(WindowContext& context, RegisterPage& pag
   // Typing or F2 edits a cell; a double click reads the register instead.
   grid.setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
   grid.setItemDelegate(new RegisterCellDelegate(*this, &grid));
-  connect(&grid, &QTableWidget::currentCellChanged, this,
-          [this](int row, int column) { RegGridSelectCell(column, row); });
-  connect(&grid, &QTableWidget::cellDoubleClicked, this, [this] { RegGridDblClick(); });
-  connect(ui.BtnReadBank, &QPushButton::clicked, this, &RegisterController::BtnReadBankClick);
+  connect(&grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+    showingCellErrors([&] { RegGridSelectCell(column, row); });
+  });
+  connect(&grid, &QTableWidget::cellDoubleClicked, this,
+          [this] { showingCellErrors([this] { RegGridDblClick(); }); });
+  connect(ui.BtnReadBank, &QPushButton::clicked, this,
+          [this] { showingCellErrors([this] { BtnReadBankClick(); }); });
   connect(ui.EdIntToHex, &QLineEdit::textChanged, this, &RegisterController::EdIntToHexChange);
 
   // The bit boxes' click handlers CBBit7Click .. CBBit0Click, one row per bit.
@@ -74,7 +91,8 @@ RegisterController::RegisterController(WindowContext& context, RegisterPage& pag
                   {"CBBit1Click", ui.CBBit1, 1}, {"CBBit0Click", ui.CBBit0, 0}};
   for (const auto& row : bitBoxes) {
     m_bitBoxes[static_cast<std::size_t>(7 - row.bit)] = row.box;
-    connect(row.box, &QCheckBox::clicked, this, [this, bit = row.bit] { CBBitClick(bit); });
+    connect(row.box, &QCheckBox::clicked, this,
+            [this, bit = row.bit] { showingCellErrors([&] { CBBitClick(bit); }); });
   }
 }
 
@@ -169,10 +187,12 @@ void RegisterController::BtnReadBankClick() {
 }
 
 void RegisterController::ReadBank2() {
-  if (!context().Connected()) {
-    return;
-  }
-  context().link.ReadBank2(m_page.bank());
+  // Called by the link once the first half of the bank has arrived, not by a control.
+  showingCellErrors([this] {
+    if (context().Connected()) {
+      context().link.ReadBank2(m_page.bank());
+    }
+  });
 }
 
 void RegisterController::CBBitClick(int bit) {

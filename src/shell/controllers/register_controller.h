@@ -26,6 +26,9 @@ class RegisterController : public FeatureController {
 
   void disconnected() override;
 
+  // The handlers that read a cell stop at one that holds no number with CellConversionError;
+  // the controls' connections (and ReadBank2) show it in the application's error box.
+  //
   // A cell is selected: the log line, the bank, address and value texts, the bit boxes and the
   // 2- and 4-byte views of the registers from this one on.
   void RegGridSelectCell(int ACol, int ARow);
