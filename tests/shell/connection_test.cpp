@@ -113,11 +113,8 @@ TEST(ConnectionTest, ABoxThatStopsAnsweringIsReportedWithoutBlockingTheWindow) {
   ASSERT_TRUE(window->deviceLink().TransferBusy());
   window.clock->advance(link::DeviceLink::kReplyTimeout + 1s);
 
-  QMessageBox* warning = nullptr;
-  ASSERT_TRUE(waitFor([&] {
-    warning = window->findChild<QMessageBox*>();
-    return warning != nullptr && warning->isVisible();
-  }));
+  QMessageBox* warning = window.shownWarning();
+  ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->text(), "The box did not answer (XTable chunk 0).");
   EXPECT_EQ(warning->windowModality(), Qt::NonModal);
   EXPECT_FALSE(window->deviceLink().TransferBusy());

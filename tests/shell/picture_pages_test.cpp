@@ -479,11 +479,8 @@ TEST(PicturePagesTest, AnUnansweredSliderCommandTimesOutOnceAndTheNextOneGoesOut
   QTest::keyClick(&bar, Qt::Key_End);
   ASSERT_TRUE(window->deviceLink().TransferBusy());
   window.clock->advance(link::DeviceLink::kReplyTimeout + 1s);
-  QMessageBox* warning = nullptr;
-  ASSERT_TRUE(waitFor([&] {
-    warning = window->findChild<QMessageBox*>();
-    return warning != nullptr && warning->isVisible();
-  }));
+  QMessageBox* warning = window.shownWarning();
+  ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->text(), "The box did not answer (ParameterCommand EFT).");
   EXPECT_FALSE(window->deviceLink().TransferBusy());
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -104,6 +105,16 @@ class WindowOnBox {
   void switchTo(int channel) const {
     control<QAbstractButton>(("BtnCh" + std::to_string(channel + 1)).c_str()).click();
     waitFor([&] { return !m_window->deviceLink().TransferBusy(); });
+  }
+
+  // The window's warning box once it shows; null when none shows.
+  QMessageBox* shownWarning() const {
+    QMessageBox* warning = nullptr;
+    const auto shown = [&] {
+      warning = m_window->findChild<QMessageBox*>();
+      return warning != nullptr && warning->isVisible();
+    };
+    return waitFor(shown) ? warning : nullptr;
   }
 
   bool receivedAny(std::uint32_t commandWord) const {

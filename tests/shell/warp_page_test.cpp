@@ -345,8 +345,8 @@ TEST(WarpPageTest, ABoxThatStopsAnsweringEndsAMoveOrASaveToBoxAndTheNextOneWorks
     ASSERT_TRUE(window->deviceLink().TransferBusy());
     window.clock->advance(link::DeviceLink::kSaveSlotTimeout);
     ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
-    QMessageBox* warning = window->findChild<QMessageBox*>();
-    ASSERT_TRUE(warning != nullptr && warning->isVisible());
+    QMessageBox* warning = window.shownWarning();
+    ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->text(), c.unanswered);
 
     window.box->faults().stopAnswering(false);
