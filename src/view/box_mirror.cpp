@@ -65,12 +65,6 @@ bool BoxMirror::received(std::span<const std::uint8_t> bytes) {
   return changed;
 }
 
-void BoxMirror::setOutputResolutions(
-    const std::array<link::Resolution, kBoxChannels>& resolutions) {
-  std::lock_guard lock(mutex_);
-  resolutions_ = resolutions;
-}
-
 BoxOutput BoxMirror::snapshot() const {
   std::lock_guard lock(mutex_);
   return boxOutputFrom(protocol_, resolutions_);

@@ -32,8 +32,6 @@ class BoxMirror {
   // (0x0005) give the channels' sizes; everything else is ignored. Returns true when a size
   // changed.
   bool received(std::span<const std::uint8_t> report);
-  // The sizes the link already knows (0 x 0 = absent).
-  void setOutputResolutions(const std::array<link::Resolution, kBoxChannels>& resolutions);
 
   BoxOutput snapshot() const;
 
