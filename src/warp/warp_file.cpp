@@ -78,7 +78,12 @@ WarpStatus applyWarpFile(WarpModel& model, const WarpFileContents& contents,
   if (WarpStatus status = checkWarpFileForChannels(model, contents, channelMask); !status) {
     return status;
   }
+  return applyCheckedWarpFile(model, contents, channelMask, sendTablesAndWait);
+}
 
+WarpStatus applyCheckedWarpFile(WarpModel& model, const WarpFileContents& contents,
+                                std::uint32_t channelMask,
+                                const SendTablesAndWait& sendTablesAndWait) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const WarpFileChannel& stored = contents.channels[ch];
     ChannelWarp& channel = model.channel(ch);

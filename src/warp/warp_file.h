@@ -43,4 +43,10 @@ WarpStatus checkWarpFileForChannels(const WarpModel& model, const WarpFileConten
 WarpStatus applyWarpFile(WarpModel& model, const WarpFileContents& contents,
                          std::uint32_t channelMask, const SendTablesAndWait& sendTablesAndWait);
 
+// applyWarpFile without its check, for a caller that has just had checkWarpFileForChannels
+// accept the contents for this model and mask (the check builds every present channel once).
+WarpStatus applyCheckedWarpFile(WarpModel& model, const WarpFileContents& contents,
+                                std::uint32_t channelMask,
+                                const SendTablesAndWait& sendTablesAndWait);
+
 }  // namespace korvel2::warp

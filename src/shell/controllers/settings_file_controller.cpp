@@ -151,18 +151,18 @@ void SettingsFileController::TntButton2Click() {
   if (fileName.isEmpty()) {
     return;
   }
-  warp::WarpResult<warp::WarpFileContents> contents = warp::readWarpFile(toPath(fileName));
-  warp::WarpStatus usable =
-      contents ? warp::checkWarpFileForChannels(context().warp, contents.value(),
-                                                 context().window.ChannelMask())
-               : contents.status();
-  if (!usable) {
-    context().window.showWarning(
-        tr("Load Setting: %1\n%2.\nNothing was changed.")
-            .arg(shownName(fileName), capitalised(fromModel(usable.message()))));
+  const warp::WarpResult<warp::WarpFileContents> contents = warp::readWarpFile(toPath(fileName));
+  if (!contents) {
+    refuse(fileName, contents.status());
     return;
   }
   load(fileName, contents.value());
+}
+
+void SettingsFileController::refuse(const QString& fileName, const warp::WarpStatus& problem) {
+  context().window.showWarning(
+      tr("Load Setting: %1\n%2.\nNothing was changed.")
+          .arg(shownName(fileName), capitalised(fromModel(problem.message()))));
 }
 
 void SettingsFileController::load(const QString& fileName, const warp::WarpFileContents& contents) {
@@ -178,6 +178,14 @@ void SettingsFileController::load(const QString& fileName, const warp::WarpFileC
   const int current = link.CurrentChannel();
   const unsigned channelMask = window.ChannelMask();
   const bool connected = link.Connected();
+  // Checked against the channels the box has now, once the last transfer is over: a file the
+  // tables cannot follow is refused before anything changes.
+  if (const warp::WarpStatus usable =
+          warp::checkWarpFileForChannels(context().warp, contents, channelMask);
+      !usable) {
+    refuse(fileName, usable);
+    return;
+  }
   std::vector<int> present;
   for (int channel = 0; channel < warp::kChannelCount; ++channel) {
     if (isPresent(channelMask, channel)) {
@@ -188,7 +196,7 @@ void SettingsFileController::load(const QString& fileName, const warp::WarpFileC
   std::vector<int> sent;
   QString stopReason;
   const warp::WarpStatus loaded =
-      warp::applyWarpFile(context().warp, contents, channelMask, [&](int channel) {
+      warp::applyCheckedWarpFile(context().warp, contents, channelMask, [&](int channel) {
         link.setCurrentChannel(channel);
         progress.sending(channel);
         link.SendTable();

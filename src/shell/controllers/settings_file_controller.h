@@ -11,6 +11,7 @@ class QWidget;
 
 namespace korvel2::warp {
 struct WarpFileContents;
+class WarpStatus;
 }
 
 namespace korvel2 {
@@ -41,7 +42,10 @@ class SettingsFileController : public FeatureController {
   void setDialogs(std::unique_ptr<WarpFileDialogs> dialogs);
 
  private:
+  // Checks the contents against the channels the box has, then streams them channel by channel.
   void load(const QString& fileName, const warp::WarpFileContents& contents);
+  // "Load Setting: FILE / the problem / Nothing was changed."
+  void refuse(const QString& fileName, const warp::WarpStatus& problem);
 
   QWidget& m_window;
   std::unique_ptr<WarpFileDialogs> m_dialogs;
