@@ -350,6 +350,22 @@ TEST(ChannelTest, AZoomThatChangesWithTheChannelResetsThatChannelsPan) {
   EXPECT_EQ(window->channelPicture(1).HPan, 0);
 }
 
+// The pan bars allow 0..zoom from the start: at zoom 0 no pan step can be taken, so no channel
+// holds a pan that its bar, fitted to another channel's zoom, could not show later.
+TEST(ChannelTest, APanBarAllowsNoStepBeyondTheZoomFromTheStart) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  window.connect();
+  window.switchTo(1);
+  auto& pan = window.control<QScrollBar>("SBVPan");
+
+  QTest::keyClick(&pan, Qt::Key_End);
+
+  EXPECT_EQ(pan.maximum(), 0);
+  EXPECT_EQ(pan.value(), 0);
+  EXPECT_EQ(window->channelPicture(1).VPan, 0);
+}
+
 TEST(ChannelTest, AWidthOfZeroShowsZeroAtTheLowestNotch) {
   ProgramFolder folder;
   auto window = folder.openWindow();

@@ -54,6 +54,7 @@ TEST(PageControlsTest, ASliderStoresAndShowsItsValueAndSendsNothing) {
       {"SCColorGainR", 0, "STColorGainRVal", "0", picture(&P::ColorGainR), 0},
       {"SCColorOffsetB", 100, "STColorOffsetBVal", "100", picture(&P::ColorOffsetB), 100},
       {"SBHZoom", 14, "STHZoomVal", "15", picture(&P::HZoom), 14},
+      {"SBVZoom", 14, "STVZoomVal", "15", picture(&P::VZoom), 14},  // pan steps up to 14
       {"SBVPan", 9, "STVPanVal", "10", picture(&P::VPan), 9},
       {"SBOverLapLeft", -900, "STOverLapLeftVal", "-900", picture(&P::OverLapLeft), -900},
       {"SBOverLapBottom", 900, "STOverLapBottomVal", "900", picture(&P::OverLapBottom), 900},

@@ -67,6 +67,11 @@ VideoWallController::VideoWallController(WindowContext& context, VideoWallPage& 
       });
   connect(wall.BtnOverLapReset, &QPushButton::clicked, this,
           &VideoWallController::BtnOverLapResetClick);
+  // A pan step beyond the zoom means nothing to the box, and a bar that allowed one would later
+  // show a channel's pan clamped to a smaller range. So the pan bars allow 0..zoom from the
+  // start, not only after the first zoom change.
+  wall.SBHPan->setMaximum(context.currentPicture().HZoom);
+  wall.SBVPan->setMaximum(context.currentPicture().VZoom);
 }
 
 void VideoWallController::showChannel() {
