@@ -25,6 +25,9 @@ struct HidCaps {
   std::size_t outputReportLength = 0;
 };
 
+// A read time-out that never passes: the read waits until a report, a failure or cancelRead().
+inline constexpr std::chrono::milliseconds kWaitForever = std::chrono::milliseconds::max();
+
 struct ReadResult {
   enum class Status { Report, TimedOut, Failed };
   Status status = Status::TimedOut;
@@ -44,10 +47,10 @@ class HidDevice {
   virtual void flush() = 0;
   // Writes one whole report (report ID first); false when the write failed.
   virtual bool write(std::span<const std::uint8_t> report) = 0;
-  // Reads one report (report ID first) into `buffer`, waiting at most `timeout`.
+  // Reads one report (report ID first) into `buffer`, waiting at most `timeout` (kWaitForever:
+  // until a report, a failure or cancelRead(), with no periodic wake-up).
   virtual ReadResult read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) = 0;
   // Makes a pending read return at once with TimedOut (or the next one, if none is pending).
-  // Backends that cannot cancel rely on the reader's short read steps instead.
   virtual void cancelRead() = 0;
 };
 
