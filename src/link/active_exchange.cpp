@@ -4,54 +4,38 @@
 
 namespace korvel2::link {
 
-namespace {
-std::size_t indexOf(ExchangeKind kind) {
-  return static_cast<std::size_t>(kind);
-}
-}  // namespace
-
 ExchangeSubject ExchangeSubject::coded(std::string_view code) {
   ExchangeSubject subject;
   std::copy_n(code.begin(), std::min(code.size(), subject.code.size()), subject.code.begin());
   return subject;
 }
 
-void ActiveExchange::begin(ExchangeKind kind) {
-  active_.emplace();
-  active_->kind = kind;
-  stale_[indexOf(kind)] = false;
+void ActiveExchange::sent(const ExchangeStep& step, ExchangeSubject subject,
+                          Clock::TimePoint deadline) {
+  awaited_ = Awaited{&step, subject, deadline};
 }
 
-void ActiveExchange::sent(const ExchangeStep& step, ExchangeSubject subject, Clock::TimePoint now) {
-  if (!active_ || active_->kind != step.kind) {
-    return;
-  }
-  active_->awaiting = &step;
-  active_->subject = subject;
-  active_->deadline = now + step.timeout;
+bool ActiveExchange::isAwaited(std::uint32_t replyCode) const {
+  return awaited_ && static_cast<std::uint32_t>(awaited_->step->reply) == replyCode;
 }
 
-bool ActiveExchange::accepts(std::uint32_t replyCode) const {
-  const ExchangeStep* step = stepAwaiting(replyCode);
-  return step == nullptr || !stale_[indexOf(step->kind)];
-}
-
-void ActiveExchange::end() {
-  active_.reset();
-}
-
-void ActiveExchange::cancelDeadline() {
-  if (active_) {
-    active_->deadline.reset();
-  }
-}
-
-std::optional<std::string> ActiveExchange::expire(Clock::TimePoint now) {
-  if (!active_ || !active_->deadline || *active_->deadline > now) {
+std::optional<Clock::TimePoint> ActiveExchange::deadline() const {
+  if (!awaited_) {
     return std::nullopt;
   }
-  std::string name(active_->awaiting->label);
-  const ExchangeSubject& subject = active_->subject;
+  return awaited_->deadline;
+}
+
+bool ActiveExchange::overdueAt(Clock::TimePoint at) const {
+  return awaited_ && awaited_->deadline <= at;
+}
+
+std::string ActiveExchange::awaitedName() const {
+  if (!awaited_) {
+    return {};
+  }
+  std::string name(awaited_->step->label);
+  const ExchangeSubject& subject = awaited_->subject;
   if (subject.code[0] != 0) {
     name += ' ';
     name.append(subject.code.begin(), std::find(subject.code.begin(), subject.code.end(), '\0'));
@@ -60,9 +44,13 @@ std::optional<std::string> ActiveExchange::expire(Clock::TimePoint now) {
     name += ' ';
     name += std::to_string(subject.number);
   }
-  stale_[indexOf(active_->kind)] = true;
-  active_.reset();
   return name;
+}
+
+void ActiveExchange::clear() {
+  awaited_.reset();
+  running_.reset();
+  resynchronising_ = false;
 }
 
 }  // namespace korvel2::link

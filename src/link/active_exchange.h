@@ -1,11 +1,6 @@
-// TransferBusy as an object: the one exchange the link waits on, the step whose reply it waits
-// for and that step's deadline.
-//
-// At most one exchange is active. A new one replaces it; the replies the box still owes the
-// replaced one act when they come (the reply code is all a reply carries), but nothing waits
-// for them any more. An exchange whose deadline passes ends, and from then on replies of its
-// kind are stale until an exchange of that kind begins again: a late reply must not resume a
-// transfer the user has already seen fail.
+// What the link waits for: the one report whose reply is still owed (with its deadline), the
+// multi-step exchange that holds the link (a warp-table transfer or a Save to Box) and whether
+// the link is resynchronising after a time-out.
 #pragma once
 
 #include <array>
@@ -30,41 +25,44 @@ struct ExchangeSubject {
   std::array<char, 3> code{};  // none when all zero
 };
 
-// The exchange the link waits on: its kind, the step whose reply it waits for and that step's
-// deadline (none before its first step went out, or once a disconnect cancelled it).
-struct ExchangeInProgress {
-  ExchangeKind kind = ExchangeKind::WarpTable;
-  const ExchangeStep* awaiting = nullptr;
-  ExchangeSubject subject;
-  std::optional<Clock::TimePoint> deadline;
-};
-
 class ActiveExchange {
  public:
-  // TransferBusy.
-  bool active() const { return active_.has_value(); }
-  bool waitingForReply() const { return active_ && active_->deadline.has_value(); }
+  // --- The reply owed ------------------------------------------------------------------------
+  bool awaiting() const { return awaited_.has_value(); }
+  // A report of `step` went out; its reply is owed until `deadline`.
+  void sent(const ExchangeStep& step, ExchangeSubject subject, Clock::TimePoint deadline);
+  // Whether `replyCode` is the reply owed.
+  bool isAwaited(std::uint32_t replyCode) const;
+  // The reply owed arrived (or can no longer come): nothing is owed.
+  void answered() { awaited_.reset(); }
+  std::optional<Clock::TimePoint> deadline() const;
+  // Whether the reply owed is overdue at `at`.
+  bool overdueAt(Clock::TimePoint at) const;
+  // The step whose reply is owed, as a time-out names it ("XTable chunk 27").
+  std::string awaitedName() const;
 
-  // Starts an exchange of `kind` in place of the active one. Replies of `kind` count again.
-  void begin(ExchangeKind kind);
-  // A report of `step` went to the box at `now`. If it is a step of the active exchange, that
-  // exchange now waits for its reply until now + the step's time-out. A step of no active
-  // exchange (sent on its own, or on a reply of a replaced exchange) is not waited for.
-  void sent(const ExchangeStep& step, ExchangeSubject subject, Clock::TimePoint now);
-  // False for a reply whose kind timed out and has not begun again: it must change nothing.
-  bool accepts(std::uint32_t replyCode) const;
-  // The box answered the last step (or any 0x3001): nothing is active any more.
-  void end();
-  // The connection ended: no reply can come, so nothing may time out. The exchange stays
-  // active until the next connection ends it or a new one begins.
-  void cancelDeadline();
-  // If the deadline has passed at `now`: the exchange ends, its kind's replies become stale
-  // and the step is named ("XTable chunk 27"). Otherwise nothing happens.
-  std::optional<std::string> expire(Clock::TimePoint now);
+  // --- The exchange that holds the link ------------------------------------------------------
+  bool running() const { return running_.has_value(); }
+  bool running(ExchangeKind kind) const { return running_ == kind; }
+  void begin(ExchangeKind kind) { running_ = kind; }
+  void end() { running_.reset(); }
+
+  // --- Resynchronising -----------------------------------------------------------------------
+  bool resynchronising() const { return resynchronising_; }
+  void setResynchronising(bool on) { resynchronising_ = on; }
+
+  // Nothing owed, nothing running, not resynchronising (a new connection starts so).
+  void clear();
 
  private:
-  std::optional<ExchangeInProgress> active_;
-  std::array<bool, kExchangeKinds> stale_{};  // indexed by ExchangeKind
+  struct Awaited {
+    const ExchangeStep* step = nullptr;
+    ExchangeSubject subject;
+    Clock::TimePoint deadline;
+  };
+  std::optional<Awaited> awaited_;
+  std::optional<ExchangeKind> running_;
+  bool resynchronising_ = false;
 };
 
 }  // namespace korvel2::link

@@ -14,6 +14,10 @@ void SystemClock::delay(Duration duration) {
   std::this_thread::sleep_for(duration);
 }
 
+bool SystemClock::pauseFor(Duration duration, std::stop_token stop) {
+  return waitUntil(now() + duration, std::move(stop));
+}
+
 bool SystemClock::waitUntil(TimePoint deadline, std::stop_token stop) {
   std::mutex mutex;
   std::condition_variable_any neverNotified;
@@ -30,6 +34,14 @@ Clock::TimePoint VirtualClock::now() const {
 
 void VirtualClock::delay(Duration duration) {
   advance(duration);
+}
+
+bool VirtualClock::pauseFor(Duration duration, std::stop_token stop) {
+  if (stop.stop_requested()) {
+    return false;
+  }
+  advance(duration);
+  return true;
 }
 
 void VirtualClock::advance(Duration duration) {

@@ -22,6 +22,9 @@ class Clock {
   virtual void delay(Duration duration) = 0;
   // Blocks until now() has reached `deadline` (true) or `stop` is requested (false).
   virtual bool waitUntil(TimePoint deadline, std::stop_token stop) = 0;
+  // Lets `duration` of this clock's time pass for the caller, as delay() does, but gives up when
+  // `stop` is requested (false). Who waits for the box's wire uses this, so it can be stopped.
+  virtual bool pauseFor(Duration duration, std::stop_token stop) = 0;
 };
 
 // Real time from std::chrono::steady_clock; delays are real sleeps.
@@ -31,6 +34,7 @@ class SystemClock final : public Clock {
   TimePoint now() const override;
   void delay(Duration duration) override;
   bool waitUntil(TimePoint deadline, std::stop_token stop) override;
+  bool pauseFor(Duration duration, std::stop_token stop) override;
 
  private:
   std::chrono::steady_clock::time_point start_;
@@ -43,6 +47,8 @@ class VirtualClock final : public Clock {
   TimePoint now() const override;
   void delay(Duration duration) override;
   bool waitUntil(TimePoint deadline, std::stop_token stop) override;
+  // Moves time forward at once, as delay() does, unless `stop` is already requested.
+  bool pauseFor(Duration duration, std::stop_token stop) override;
 
   void advance(Duration duration);
 

@@ -6,9 +6,10 @@
 
 namespace korvel2::link {
 
-TDevInThread::TDevInThread(HidDevice& device, UiTaskQueue& queue, Deliver deliver,
+TDevInThread::TDevInThread(HidDevice& device, Clock& clock, UiTaskQueue& queue, Deliver deliver,
                            std::span<ReportObserver* const> observers)
     : device_(device),
+      clock_(clock),
       queue_(queue),
       deliver_(std::move(deliver)),
       observers_(observers),
@@ -53,7 +54,8 @@ void TDevInThread::Execute(std::stop_token stop) {
   Report buffer{};
   while (!stop.stop_requested()) {
     const std::size_t expected = std::min(device_.caps().inputReportLength, kReportSize);
-    const ReadResult result = device_.read(buffer, kReadStep);
+    const ReadResult result = device_.read(buffer, kWaitForever);
+    const Clock::TimePoint arrived = clock_.now();
     if (stop.stop_requested()) {
       break;
     }
@@ -71,7 +73,8 @@ void TDevInThread::Execute(std::stop_token stop) {
     }
     // The buffer outlives the task: a hand-over either runs while we wait for it or, when
     // abandoned, never runs at all.
-    queue_.handOver([this, &buffer] { deliver_(buffer); }, abandonHandOver_.get_token());
+    queue_.handOver([this, &buffer, arrived] { deliver_(buffer, arrived); },
+                    abandonHandOver_.get_token());
   }
   finished_.store(true);
   queue_.notify();  // a WaitFor() on the UI thread checks again

@@ -1,5 +1,6 @@
-// TDevInThread: the reader. It reads the box's input reports in 100 ms steps, hands each whole
-// report to the UI thread and waits there until it has been dispatched before it reads again.
+// TDevInThread: the reader. It waits for the box's input reports without waking in between,
+// notes when each one arrived, hands it whole to the UI thread and waits there until it has
+// been dispatched before it reads again.
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "link/clock.h"
 #include "link/hid_transport.h"
 #include "link/report.h"
 #include "link/report_observer.h"
@@ -19,13 +21,12 @@ namespace korvel2::link {
 class TDevInThread {
  public:
   // Runs on the UI thread once per report, while the reader waits.
-  using Deliver = std::function<void(const Report&)>;
+  using Deliver = std::function<void(const Report&, Clock::TimePoint arrived)>;
 
-  static constexpr std::chrono::milliseconds kReadStep{100};
-
-  // Starts reading at once. `device`, `queue` and the observers must outlive the thread; the
-  // observers are told of each report on the reader thread just before it is handed over.
-  TDevInThread(HidDevice& device, UiTaskQueue& queue, Deliver deliver,
+  // Starts reading at once. `device`, `clock`, `queue` and the observers must outlive the
+  // thread; the observers are told of each report on the reader thread just before it is handed
+  // over.
+  TDevInThread(HidDevice& device, Clock& clock, UiTaskQueue& queue, Deliver deliver,
                std::span<ReportObserver* const> observers = {});
   // Ends the reader without the UI thread: a hand-over still waiting is abandoned and never
   // runs, so destroying the reader never calls Deliver.
@@ -48,6 +49,7 @@ class TDevInThread {
   void Execute(std::stop_token stop);
 
   HidDevice& device_;
+  Clock& clock_;
   UiTaskQueue& queue_;
   Deliver deliver_;
   std::span<ReportObserver* const> observers_;

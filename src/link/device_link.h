@@ -1,21 +1,28 @@
 // DeviceLink: the program's side of the Tavrix box link. It owns the two report buffers and the
-// link flags, connects and disconnects, runs the reader thread, builds and writes every command,
+// link flags, connects and disconnects, runs the reader and writer threads, builds every command,
 // dispatches every reply and drives the chunked table transfers.
 //
-// Every report leaves through one private send path (the connected check, the observers, the
-// write, and for an acknowledged step the deadline of the active exchange). TransferBusy means
-// an exchange is active (see ActiveExchange and the step table in exchange_table.h).
+// One exchange at a time: every command the box answers occupies the link until its reply or its
+// time-out, and what is sent meanwhile waits in a queue, in order. The box answers in order and
+// its replies carry only their code, so a reply counts only when it is the one the link waits
+// for. A multi-step exchange (a warp-table transfer, a Save to Box) holds the link from its first
+// step to its last. After a time-out the link resynchronises (a version request, every reply
+// discarded until its answer) before it sends anything else.
 //
-// Threads: everything here runs on the UI thread, except the transport's device-change
-// callback, which only posts to the UI task queue (the window drains it, see UiTaskQueue), and
-// the observers' reportReceived, which the reader thread calls.
+// Threads: everything here runs on the UI thread, except the device's reads (reader thread), its
+// writes and the pauses between commands (writer thread), the deadline watch, and the transport's
+// device-change callback; those only post to the UI task queue (the window drains it, see
+// UiTaskQueue). The observers are told of each report on the reader and writer threads.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +30,7 @@
 
 #include "link/active_exchange.h"
 #include "link/clock.h"
+#include "link/deadline_watch.h"
 #include "link/dev_in_thread.h"
 #include "link/exchange_table.h"
 #include "link/hid_transport.h"
@@ -32,9 +40,18 @@
 #include "link/register_lists.h"
 #include "link/report.h"
 #include "link/report_observer.h"
+#include "link/report_writer.h"
 #include "link/ui_task_queue.h"
 
 namespace korvel2::link {
+
+// The reply a report waits for (none: the box does not answer it), what a time-out names, and
+// whether it begins an exchange that holds the link until its last step.
+struct ReplyExpected {
+  const ExchangeStep* step = nullptr;
+  ExchangeSubject subject;
+  bool begins = false;
+};
 
 class DeviceLink {
  public:
@@ -44,13 +61,15 @@ class DeviceLink {
   static constexpr std::chrono::milliseconds kVersionToInformationWait{50};
   static constexpr std::chrono::milliseconds kBusyCommandWait{100};
   static constexpr std::chrono::milliseconds kBackToNormalWait{1000};
+  // How many version requests a resynchronisation sends before it gives up on the box.
+  static constexpr int kResyncAttempts = 3;
 
   // `transport`, `clock`, `window`, the tables and the observers must outlive the link. The
-  // observers see every report written (UI thread) and received (reader thread).
+  // observers see every report written (writer thread) and received (reader thread).
   DeviceLink(HidTransport& transport, Clock& clock, LinkWindow& window, LinkTables tables,
              std::vector<ReportObserver*> observers = {});
-  // Stops the reader and releases the box without calling the window (a report handed over
-  // and not yet dispatched is dropped).
+  // Stops the threads and releases the box without calling the window: a report handed over
+  // and not yet dispatched is dropped; what a disconnect still had to write is written first.
   ~DeviceLink();
 
   DeviceLink(const DeviceLink&) = delete;
@@ -60,9 +79,12 @@ class DeviceLink {
 
   // --- State -------------------------------------------------------------------------------
   bool Connected() const { return connected_; }
-  // An acknowledged exchange is active: a warp-table transfer, a Save to Box or a busy
-  // ParameterCommand waits for the box. A disconnect leaves it as it was.
-  bool TransferBusy() const { return exchange_.active(); }
+  // The link has work: a reply is owed, an exchange holds the link, commands wait their turn or
+  // the link resynchronises. The window never refuses an action for it: what the user does
+  // waits its turn.
+  bool TransferBusy() const;
+  // Nothing to do and nothing left to write: every report queued so far is on the wire.
+  bool idle() const;
   int ChunkIndex() const { return chunkIndex_; }
   int SaveMapSlot() const { return saveMapSlot_; }
   int CurrentChannel() const { return currentChannel_; }
@@ -75,7 +97,9 @@ class DeviceLink {
   const Report& InputReport() const { return inputReport_; }
   bool RegisterReplyPending() const { return registerReplyPending_; }
   bool SecondHalfPending() const { return secondHalfPending_; }
-  bool readerRunning() const { return reader_ && !reader_->Finished(); }
+  bool readerRunning() const { return connection_ && !connection_->reader->Finished(); }
+  // Commands waiting for their turn (not counting the exchange that holds the link).
+  std::size_t queuedCount() const { return queue_.size(); }
 
   // --- Connection ----------------------------------------------------------------------------
   // Connects when not Connected, disconnects when Connected.
@@ -86,31 +110,44 @@ class DeviceLink {
   bool HidCtlEnumerate(const HidDeviceInfo& device);
 
   // --- Replies -------------------------------------------------------------------------------
-  // Copies `report` into InputReport and dispatches it (what each hand-over runs).
-  void deliverReport(const Report& report);
+  // Copies `report` into InputReport and dispatches it (what each hand-over runs); `arrived` is
+  // when the reader had it, so a reply that came after its time-out counts as late even when
+  // the UI thread gets to it later.
+  void deliverReport(const Report& report, Clock::TimePoint arrived);
+  void deliverReport(const Report& report) { deliverReport(report, clock_.now()); }
   // Acts on the reply code in InputReport, then sets that code to 0.
   void DispatchReply();
-  // Ends the active exchange if its reply is overdue: TransferBusy clears, the log and the
-  // window are told which step it was. The window calls this from a 100 ms timer; harmless at
-  // any time. Nothing times out while disconnected: a disconnect cancels the deadline.
+  // Ends the wait for a reply that is overdue: "Timeout: <step>" goes to the log, the window
+  // hears of it once, the exchange it belonged to ends, and the link resynchronises before it
+  // sends anything else. The deadline watch calls it; harmless at any time.
   void checkExchangeTimeouts();
 
+  // --- Sequences -----------------------------------------------------------------------------
+  // Runs `then` on the UI thread once everything queued before it has been sent and answered
+  // (at once when the link has nothing to do, or is not connected).
+  void whenDone(std::function<void()> then);
+  // Keeps the next command back for `duration` (the gaps some commands need); nothing when not
+  // connected.
+  void pause(Clock::Duration duration);
+
   // --- Transfers -----------------------------------------------------------------------------
-  // Begins a warp-table transfer of CurrentChannel's tables (TransferBusy) at row 0, also when
-  // one is running: the replies still owed to the earlier one advance the same ChunkIndex.
+  // Queues a warp-table transfer of CurrentChannel's tables as they are now. A transfer of the
+  // same channel that has not begun yet, with nothing queued after it that depends on the box's
+  // warp, takes these tables instead: the newest tables go out once, never an older state after
+  // a newer one.
   void SendTable();
-  // One step each: an X or Y chunk at ChunkIndex, the apply command, a uniformity chunk, the
-  // save into a slot. A step of the active exchange renews its deadline; a step sent outside it
-  // (on its own, or on a reply of an exchange that was replaced) goes out with nobody waiting.
+  // One step each: an X or Y chunk at ChunkIndex, the apply command, a uniformity chunk, the save
+  // into a slot. The running exchange sends its own steps from the replies; called on their own
+  // they queue like any command.
   void SendXTable();
   void SendYTable();
   void UpdateWarpTable();
-  // Begins a Save to Box into `slot` 0..9: ignored while TransferBusy.
+  // Queues a Save to Box of the current channel into `slot` 0..9.
   void StartSaveToBox(int slot);
   void SendUniGainTable();
   void SendUniBiasTable();
   void SaveWarpMap(int slot);
-  // The busy "WPM" command after a save; the save's reply ends the exchange right after it.
+  // "WPM" after a save; the Save to Box ends with its acknowledgement.
   void SendLoadWarpProCoommamd();
 
   // --- Command words -------------------------------------------------------------------------
@@ -128,19 +165,19 @@ class DeviceLink {
   void SendParameterCommand(int channel, std::string_view code, const ValueField& field);
   void SendZoomCoommamd(int direction, int value);  // 0 horizontal, 1 vertical
   void SendPanCoommamd(int direction, int value);
-  void SendOverLapCoommamd(int edge, int value);  // 0 left, 1 right, 2 top, 3 bottom; busy
-  void SetEdgeBlend(int side, int width);         // sides as edges; busy
-  void SetEdgeBlendShift(int side, int shift);    // busy
-  void SetBiasEdge(int corner, int value);        // corner 1, 2, 4, 8; busy
+  void SendOverLapCoommamd(int edge, int value);  // 0 left, 1 right, 2 top, 3 bottom
+  void SetEdgeBlend(int side, int width);         // sides as edges
+  void SetEdgeBlendShift(int side, int shift);
+  void SetBiasEdge(int corner, int value);        // corner 1, 2, 4, 8
   enum class GammaValue { Gamma, Gain };
-  // Gamma in tenths ("EBG" +2.2) or gain ("EBA"); busy, then waits 100 ms.
+  // Gamma in tenths ("EBG" +2.2) or gain ("EBA"), then a 100 ms pause.
   void SetEdgeBlendGamma(GammaValue which, int value);
-  void SetEdgeBlendBias(int tenths);  // "EBL"; busy, then waits 100 ms
-  void SetEdgeBlendOffset(bool transition, int colour, int value);  // colour 0 R, 1 G, 2 B; busy
-  void SetColorGain(int colour, int value);                         // busy
-  void SetColorBias(int colour, int value);                         // busy
-  void SendResetCommand(int channel);                               // "RXT" +001 for `channel`
-  void SendVKYCommand();  // hidden service button: "VKY" W022
+  void SetEdgeBlendBias(int tenths);  // "EBL", then a 100 ms pause
+  void SetEdgeBlendOffset(bool transition, int colour, int value);  // colour 0 R, 1 G, 2 B
+  void SetColorGain(int colour, int value);
+  void SetColorBias(int colour, int value);
+  void SendResetCommand(int channel);  // "RXT" +001 for `channel`
+  void SendVKYCommand();               // hidden service button: "VKY" W022
 
   // --- RegisterWrites ------------------------------------------------------------------------
   void SendRegisterWrite(int channel, std::span<const RegisterPair> pairs);
@@ -152,7 +189,7 @@ class DeviceLink {
   void SetUniformityEnable(bool on);
   void UpdateUniformity(int nodeIndex, int gain, int offset, std::uint8_t enable);
   // Returns each channel whose bit is set in `enabledChannelButtons` to its plain state, then
-  // waits one second.
+  // pauses one second.
   void BackToNormal(unsigned enabledChannelButtons);
 
   // --- Register tool -------------------------------------------------------------------------
@@ -164,52 +201,73 @@ class DeviceLink {
   void ReadBank2(std::uint8_t bank);
 
  private:
-  // An acknowledged step a report is: the reply it waits for, what a time-out names, and
-  // whether it begins a new exchange (sets TransferBusy).
-  struct Acknowledged {
-    const ExchangeStep& step;
-    ExchangeSubject subject;
-    bool begins = false;
+  // Writes a command's fields into OutputReport, which keeps what earlier commands left in the
+  // bytes this one does not use (the box sees exactly that). Runs when the report goes out.
+  using Fill = std::function<void(Report&)>;
+
+  using Acknowledged = ReplyExpected;
+
+  // The tables and channel of one warp-table transfer, as they were when it was asked for.
+  struct WarpTransfer {
+    int channel = 0;
+    WarpTable XTable{};
+    WarpTable YTable{};
   };
 
-  // The one way a report leaves the link. Not connected: nothing happens and false comes back
-  // (the buffer is not touched). Otherwise `fill` writes its command's fields into
-  // OutputReport, and writeOutputReport() hands it on.
-  template <typename Fill>
-  bool send(Fill&& fill, const Acknowledged* acknowledged = nullptr) {
-    if (!connected_) {
-      return false;
-    }
-    fill(outputReport_);
-    writeOutputReport(acknowledged);
-    return true;
-  }
-  // Begins the exchange of a step that starts one, tells the observers, writes OutputReport to
-  // the box (a failed write is logged) and gives an acknowledged step its deadline.
-  void writeOutputReport(const Acknowledged* acknowledged);
+  // A command waiting for its turn.
+  struct Queued {
+    std::function<void()> start;
+    // A warp-table transfer not yet begun: later moves of its channel replace its tables.
+    std::shared_ptr<WarpTransfer> transfer;
+    // Whether a warp-table transfer may be brought forward past this command: it does not
+    // depend on the box's warp (cursor, picture values), unlike a reset, a save or a profile.
+    bool transferMayPass = false;
+    // A whenDone() callback: it runs also when the queue is dropped (the connection ended), so
+    // whoever waits for it hears that its sequence is over.
+    bool callback = false;
+  };
+
+  // The box's connection: the device and the threads that read and write it.
+  struct Connection {
+    std::unique_ptr<HidDevice> device;
+    std::unique_ptr<ReportWriter> writer;   // stopped before the device goes
+    std::unique_ptr<TDevInThread> reader;   // stopped before the device goes
+  };
+
+  // The one way a command goes to the box. Not connected: nothing happens and false comes back.
+  // A step of the running exchange goes out at once; anything else waits its turn.
+  bool send(Fill fill, Acknowledged acknowledged = {}, bool transferMayPass = true);
+  // Fills OutputReport, begins the exchange of a step that starts one, hands the report to the
+  // writer and, for an acknowledged step, waits for its reply from now on.
+  void transmit(const Fill& fill, const Acknowledged& acknowledged);
+  // Starts queued commands while nothing holds the link.
+  void pump();
+  void enqueue(Queued queued);
+  // Forgets every queued command; the whenDone() callbacks among them run, in order.
+  void dropQueue();
+  // Tells the window whether the link is busy, on a change.
+  void reportBusy();
 
   void connect();
   void disconnect();
-  // Connected clears: nothing more is written, the active exchange's deadline is cancelled and
+  // Connected clears: nothing more is written, the queue and whatever was owed are forgotten and
   // the window is told.
   void endConnection();
-  // Stops the reader, dispatching what it has already handed over, and releases the box. An
-  // exception from such a dispatch comes back once everything is released.
-  std::exception_ptr stopReaderAndRelease();
+  // Stops the reader, lets the writer finish what it has (or drops it when `deviceGone`) and
+  // releases the box once it has.
+  void retireConnection(bool deviceGone);
   void resetAfterDisconnect();
   void log(std::string_view line);
+  void timedOut();
 
   void sendCommandWord(CommandWord word);
   void sendChannelCommand(CommandWord word, int channel);
   void sendChannelCommand(CommandWord word, int channel, std::uint8_t param);
   bool sendParameterCommand(int channel, std::string_view code, const ValueField& field,
-                            const Acknowledged* acknowledged = nullptr);
-  // A ParameterCommand that begins an exchange: TransferBusy until its 0x3001. `code` is one of
-  // the static code texts. False when not connected.
-  bool sendBusyParameterCommand(std::string_view code, const ValueField& field);
+                            const ExchangeStep* step, bool begins);
   bool sendRegisterRead(std::uint8_t bank, std::span<const std::uint8_t> addresses);
-  void sendWarpChunk(CommandWord word, const WarpTable& table, const ExchangeStep& step,
-                     bool begins);
+  void beginWarpTransfer(const WarpTransfer& transfer);
+  void sendWarpChunk(CommandWord word, const ExchangeStep& step);
   void sendUniGainChunk(bool begins);
 
   void onWarpChunkAccepted(ReplyCode code);
@@ -221,12 +279,22 @@ class DeviceLink {
   Clock& clock_;
   LinkWindow& window_;
   LinkTables tables_;
-  const std::vector<ReportObserver*> observers_;  // fixed for the link's life: the reader reads it
+  const std::vector<ReportObserver*> observers_;  // fixed for the link's life: the threads read it
 
-  bool connected_ = false;  // only while device_ holds the box
-  ActiveExchange exchange_;  // TransferBusy
+  bool connected_ = false;  // only while connection_ holds the box
+  bool disconnecting_ = false;  // BackToNormal on a disconnect: written at once, nothing owed
+  ActiveExchange exchange_;
+  std::deque<Queued> queue_;
+  // The transfer that holds the link, or the last one (the tables its chunks come from).
+  std::shared_ptr<WarpTransfer> transfer_;
+  // Pauses handed to the writer since the last acknowledged report: the next one's reply
+  // cannot come before they are over.
+  Clock::Duration pausedAhead_{0};
+  bool busyShown_ = false;
+  int resyncAttempts_ = 0;
   int chunkIndex_ = 0;
   int saveMapSlot_ = 0;
+  int saveChannel_ = 0;
   int currentChannel_ = 0;
   std::array<Resolution, 4> inputResolution_{};
   std::array<Resolution, 4> outputResolution_{};
@@ -238,16 +306,17 @@ class DeviceLink {
 
   // Counts connections, so a report read during an earlier one is never dispatched.
   std::uint64_t session_ = 0;
-  // Above 0 while a report is being dispatched. A disconnect from inside a dispatch (a nested
-  // event loop in a window hook) cannot join the reader, which waits for that very dispatch.
+  // Above 0 while a report is being dispatched. A disconnect from inside a dispatch cannot join
+  // the reader, which waits for that very dispatch.
   int dispatchDepth_ = 0;
+  // A Connect clicked while the last connection still writes its last reports.
+  bool connectWhenRetired_ = false;
 
   UiTaskQueue uiQueue_;
-  std::unique_ptr<HidDevice> device_;     // Dev
-  std::unique_ptr<TDevInThread> reader_;  // ReaderThread; stopped before device_ goes
-  // A reader stopped from inside a dispatch and its device, let go once the dispatch is over.
-  std::unique_ptr<HidDevice> retiringDevice_;
-  std::unique_ptr<TDevInThread> retiringReader_;
+  DeadlineWatch deadlineWatch_;
+  std::unique_ptr<Connection> connection_;
+  // Connections that still finish writing or wait to be joined; let go on the UI thread.
+  std::vector<std::unique_ptr<Connection>> retiring_;
 };
 
 }  // namespace korvel2::link

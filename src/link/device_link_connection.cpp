@@ -14,90 +14,121 @@ void DeviceLink::LinkBtnClick() {
 }
 
 void DeviceLink::connect() {
+  if (!retiring_.empty()) {
+    // The last connection still writes its final reports (BackToNormal's pause): the box is
+    // still checked out to it. This Connect is made once it has let go.
+    connectWhenRetired_ = true;
+    window_.connecting();
+    return;
+  }
   window_.connecting();
-  connected_ = true;
-  device_ = transport_.checkOut(kBoxVendorId, kBoxProductId);
-  if (!device_) {
+  auto connection = std::make_unique<Connection>();
+  connection->device = transport_.checkOut(kBoxVendorId, kBoxProductId);
+  if (!connection->device) {
     // The box left between enumeration and the click: stay unconnected instead of using a
     // device that is not there.
-    connected_ = false;
     window_.connectionChanged(false);
     log("No box to connect");
     return;
   }
+  HidDevice& device = *connection->device;
   char line[64];
-  std::snprintf(line, sizeof line, "VID:%04X PID:%04X", device_->vendorId(), device_->productId());
+  std::snprintf(line, sizeof line, "VID:%04X PID:%04X", device.vendorId(), device.productId());
   log(line);
   std::snprintf(line, sizeof line, "Dev->Caps.OutputReportByteLength:%04X",
-                static_cast<unsigned>(device_->caps().outputReportLength));
+                static_cast<unsigned>(device.caps().outputReportLength));
   log(line);
-  device_->flush();
-  // An exchange a disconnect interrupted stayed active; its replies went with that connection,
-  // so it can never end now. Left active, it would refuse every point move and Save to Box until
-  // some acknowledged command happened to clear it: a new connection starts with none.
-  exchange_.end();
+  device.flush();
+  // Whatever the last connection waited for went with it (the box's queue is flushed).
+  exchange_.clear();
+  dropQueue();
+  pausedAhead_ = Clock::Duration::zero();
   const std::uint64_t session = ++session_;
-  reader_ = std::make_unique<TDevInThread>(
-      *device_, uiQueue_,
-      [this, session](const Report& r) {
-        // Reports of this connection only. Those handed over before a disconnect are still
-        // dispatched while the disconnect waits for the reader, with Connected already clear.
-        if (session == session_) {
-          deliverReport(r);
+  connection->writer = std::make_unique<ReportWriter>(
+      device, clock_, observers_,
+      [this, session](std::uint32_t commandWord) {
+        uiQueue_.post([this, session, commandWord] {
+          if (session == session_) {
+            char failed[64];
+            std::snprintf(failed, sizeof failed, "Write failed: command 0x%04X", commandWord);
+            log(failed);
+          }
+        });
+      },
+      // Everything written: the window's busy look may end.
+      [this, session] {
+        uiQueue_.post([this, session] {
+          if (session == session_) {
+            reportBusy();
+          }
+        });
+      });
+  connection->reader = std::make_unique<TDevInThread>(
+      device, clock_, uiQueue_,
+      [this, session](const Report& report, Clock::TimePoint arrived) {
+        // Reports of this connection only.
+        if (session == session_ && connected_) {
+          deliverReport(report, arrived);
         }
       },
       observers_);
+  connection_ = std::move(connection);
+  connected_ = true;
   GetVersion();
-  clock_.delay(kVersionToInformationWait);
+  pause(kVersionToInformationWait);
   GetInformation();
   window_.connectionChanged(true);
 }
 
 void DeviceLink::disconnect() {
+  // The box's last reports (BackToNormal and its pause) go out at once and nobody waits for
+  // their replies; what was still queued is dropped once the connection has ended.
+  exchange_.clear();
+  deadlineWatch_.disarm();
+  disconnecting_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{disconnecting_};
   window_.beforeDisconnect();
   endConnection();
-  const std::exception_ptr error = stopReaderAndRelease();
+  retireConnection(false);
   resetAfterDisconnect();
-  if (error) {
-    std::rethrow_exception(error);
-  }
 }
 
 void DeviceLink::endConnection() {
   connected_ = false;
-  // No reply can come any more: an exchange left waiting must not be reported as unanswered.
-  exchange_.cancelDeadline();
+  // No reply can come any more: nothing that was owed may be reported as unanswered.
+  dropQueue();
+  exchange_.clear();
+  deadlineWatch_.disarm();
   window_.connectionChanged(false);
+  reportBusy();
 }
 
-std::exception_ptr DeviceLink::stopReaderAndRelease() {
-  if (!reader_) {
-    device_.reset();
-    return nullptr;
+void DeviceLink::retireConnection(bool deviceGone) {
+  if (!connection_) {
+    return;
   }
-  reader_->Terminate();
-  if (dispatchDepth_ > 0) {
-    // The reader is blocked until the running dispatch returns: join it and release the device
-    // in a task of their own, which the queue runs after that dispatch.
-    retiringReader_ = std::move(reader_);
-    retiringDevice_ = std::move(device_);
-    uiQueue_.post([this] {
-      retiringReader_.reset();
-      retiringDevice_.reset();
+  Connection* retiring = connection_.get();
+  retiring_.push_back(std::move(connection_));
+  retiring->reader->Terminate();
+  if (deviceGone) {
+    retiring->writer->abandon();
+  }
+  // Once the writer has written the last reports the box is let go, on the UI thread (joining
+  // the reader from inside a dispatch would wait for that very dispatch).
+  retiring->writer->finish([this, retiring] {
+    uiQueue_.post([this, retiring] {
+      std::erase_if(retiring_, [retiring](const std::unique_ptr<Connection>& connection) {
+        return connection.get() == retiring;
+      });
+      if (retiring_.empty() && connectWhenRetired_) {
+        connectWhenRetired_ = false;
+        connect();
+      }
     });
-    return nullptr;
-  }
-  std::exception_ptr error;
-  try {
-    // A report the reader has already handed over is dispatched now, as the box meant it (an
-    // acknowledgement that arrived during BackToNormal still clears TransferBusy).
-    reader_->WaitFor();
-  } catch (...) {
-    error = std::current_exception();
-  }
-  reader_.reset();
-  device_.reset();
-  return error;
+  });
 }
 
 void DeviceLink::resetAfterDisconnect() {
@@ -108,11 +139,9 @@ void DeviceLink::resetAfterDisconnect() {
 
 void DeviceLink::HidCtlDeviceChange() {
   window_.boxPresenceChanged(false);
-  const bool wasConnected = connected_;
-  std::exception_ptr error;
-  if (wasConnected) {
+  if (connected_) {
     endConnection();
-    error = stopReaderAndRelease();
+    retireConnection(true);
   } else {
     window_.connectionChanged(false);
   }
@@ -121,9 +150,6 @@ void DeviceLink::HidCtlDeviceChange() {
     if (!HidCtlEnumerate(device)) {
       break;
     }
-  }
-  if (error) {
-    std::rethrow_exception(error);
   }
 }
 

@@ -1,18 +1,40 @@
 // DispatchReply: what each input report from the box does.
+#include <cstdio>
 #include <string>
 
 #include "link/device_link.h"
 
 namespace korvel2::link {
 
-void DeviceLink::deliverReport(const Report& report) {
+namespace {
+
+// Reports the box sends on its own, not as the answer to a command.
+bool isNotice(std::uint32_t code) {
+  return code == static_cast<std::uint32_t>(ReplyCode::InputResolutionChanged) ||
+         code == static_cast<std::uint32_t>(ReplyCode::OutputResolutionChanged);
+}
+
+}  // namespace
+
+void DeviceLink::deliverReport(const Report& report, Clock::TimePoint arrived) {
   inputReport_ = report;
   ++dispatchDepth_;
   struct Leave {
     int& depth;
     ~Leave() { --depth; }
   } leave{dispatchDepth_};
-  DispatchReply();
+  // A reply that came after its deadline is late, even when the deadline watch has not been
+  // heard yet: the wait ends first, so the reply finds nothing waiting for it.
+  if (exchange_.overdueAt(arrived)) {
+    timedOut();
+  }
+  try {
+    DispatchReply();
+  } catch (...) {
+    pump();
+    throw;
+  }
+  pump();
 }
 
 void DeviceLink::DispatchReply() {
@@ -22,54 +44,69 @@ void DeviceLink::DispatchReply() {
     Report& report;
     ~ClearReplyCode() { putU32(report, offset::kWord, 0); }
   } clearReplyCode{inputReport_};
-  // A late reply of an exchange that timed out changes nothing.
-  if (exchange_.accepts(code)) {
-    switch (static_cast<ReplyCode>(code)) {
-      case ReplyCode::Version:
-        log("Ver :" + std::to_string(parseVersionReply(inputReport_)));
-        break;
-      case ReplyCode::Information: {
-        const BoxInformation information = parseInformationReply(inputReport_);
-        inputResolution_ = information.input;
-        boxType_ = information.boxType;
-        window_.SetupChannel(information);
-        break;
-      }
-      case ReplyCode::InputResolutionChanged:
-      case ReplyCode::OutputResolutionChanged:
-        onResolutionNotice(static_cast<ReplyCode>(code));
-        break;
-      case ReplyCode::WarpMapSaved:
-        SendLoadWarpProCoommamd();
-        exchange_.end();  // also the "WPM" command's: nothing waits for its reply
-        break;
-      case ReplyCode::XTableChunkAccepted:
-      case ReplyCode::YTableChunkAccepted:
-        onWarpChunkAccepted(static_cast<ReplyCode>(code));
-        break;
-      case ReplyCode::WarpTableApplied:
-        log("Write Done!");
-        exchange_.end();
-        break;
-      case ReplyCode::UniGainChunkAccepted:
-      case ReplyCode::UniBiasChunkAccepted:
-        onUniformityChunkAccepted(static_cast<ReplyCode>(code));
-        break;
-      case ReplyCode::RegisterWriteDone:
-        if (registerReplyPending_) {
-          window_.registerWriteDone();
-        }
-        break;
-      case ReplyCode::RegisterValues:
-        onRegisterValues();
-        break;
-      case ReplyCode::ParameterAccepted:
-        // The reply does not say which command it answers: any 0x3001 ends whatever is active.
-        exchange_.end();
-        break;
-      default:
-        break;  // unknown codes, 0 among them, are ignored
+  if (code == static_cast<std::uint32_t>(ReplyCode::None)) {
+    return;
+  }
+  if (isNotice(code)) {
+    onResolutionNotice(static_cast<ReplyCode>(code));
+    return;
+  }
+  if (!exchange_.isAwaited(code)) {
+    // Nothing waits for it: the late answer to something that timed out, or a code the box
+    // should not send. It changes nothing.
+    char line[64];
+    std::snprintf(line, sizeof line, "Reply 0x%04X ignored: nothing waits for it", code);
+    log(line);
+    return;
+  }
+  exchange_.answered();
+  deadlineWatch_.disarm();
+  if (exchange_.resynchronising()) {
+    // The version request's answer: every reply owed before it has come.
+    exchange_.setResynchronising(false);
+    log("Resynchronised: Ver :" + std::to_string(parseVersionReply(inputReport_)));
+    return;
+  }
+  switch (static_cast<ReplyCode>(code)) {
+    case ReplyCode::Version:
+      log("Ver :" + std::to_string(parseVersionReply(inputReport_)));
+      break;
+    case ReplyCode::Information: {
+      const BoxInformation information = parseInformationReply(inputReport_);
+      inputResolution_ = information.input;
+      boxType_ = information.boxType;
+      window_.SetupChannel(information);
+      break;
     }
+    case ReplyCode::WarpMapSaved:
+      SendLoadWarpProCoommamd();
+      break;
+    case ReplyCode::XTableChunkAccepted:
+    case ReplyCode::YTableChunkAccepted:
+      onWarpChunkAccepted(static_cast<ReplyCode>(code));
+      break;
+    case ReplyCode::WarpTableApplied:
+      log("Write Done!");
+      exchange_.end();
+      break;
+    case ReplyCode::UniGainChunkAccepted:
+    case ReplyCode::UniBiasChunkAccepted:
+      onUniformityChunkAccepted(static_cast<ReplyCode>(code));
+      break;
+    case ReplyCode::RegisterWriteDone:
+      if (registerReplyPending_) {
+        window_.registerWriteDone();
+      }
+      break;
+    case ReplyCode::RegisterValues:
+      onRegisterValues();
+      break;
+    case ReplyCode::ParameterAccepted:
+      // Also the answer to "WPM", the last step of a Save to Box.
+      exchange_.end();
+      break;
+    default:
+      break;
   }
 }
 

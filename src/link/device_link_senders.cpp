@@ -1,7 +1,10 @@
 // Single commands: command words, ParameterCommands, RegisterWrites and RegisterReads. Every
-// sender writes nothing unless Connected.
+// sender writes nothing unless Connected; each command the box answers waits for its answer
+// before the next one goes out. A command's values are taken when it is asked for, its bytes
+// are filled in when its turn comes.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "link/device_link.h"
 #include "link/table_chunks.h"
@@ -22,28 +25,42 @@ std::uint8_t channelByte(int channel) {
   return static_cast<std::uint8_t>(channel & 0xFF);
 }
 
+constexpr const ExchangeStep& kParameter = exchangeStep(ReplyCode::ParameterAccepted);
+constexpr const ExchangeStep& kRegisterWrite = exchangeStep(ReplyCode::RegisterWriteDone);
+constexpr const ExchangeStep& kRegisterRead = exchangeStep(ReplyCode::RegisterValues);
+constexpr const ExchangeStep& kVersion = exchangeStep(ReplyCode::Version);
+constexpr const ExchangeStep& kInformation = exchangeStep(ReplyCode::Information);
+
 }  // namespace
 
 // --- Command words ---------------------------------------------------------------------------
 
 void DeviceLink::sendCommandWord(CommandWord word) {
-  send([&](Report& report) { writeCommandWord(report, word); });
+  // Command words change the box's warp or storage: a warp transfer asked for later must not
+  // be brought forward past them.
+  send([word](Report& report) { writeCommandWord(report, word); }, {}, false);
 }
 
 void DeviceLink::sendChannelCommand(CommandWord word, int channel) {
-  send([&](Report& report) { writeChannelCommand(report, word, channelByte(channel)); });
+  send([word, channel = channelByte(channel)](
+           Report& report) { writeChannelCommand(report, word, channel); },
+       {}, false);
 }
 
 void DeviceLink::sendChannelCommand(CommandWord word, int channel, std::uint8_t param) {
-  send([&](Report& report) { writeChannelCommand(report, word, channelByte(channel), param); });
+  send([word, channel = channelByte(channel), param](
+           Report& report) { writeChannelCommand(report, word, channel, param); },
+       {}, false);
 }
 
 void DeviceLink::GetVersion() {
-  sendCommandWord(CommandWord::GetVersion);
+  send([](Report& report) { writeCommandWord(report, CommandWord::GetVersion); }, {&kVersion, {}, false});
 }
 
 void DeviceLink::GetInformation() {
-  sendChannelCommand(CommandWord::GetInformation, currentChannel_);
+  send([channel = channelByte(currentChannel_)](
+           Report& report) { writeChannelCommand(report, CommandWord::GetInformation, channel); },
+       {&kInformation, {}, false});
 }
 
 void DeviceLink::SelectChannel(int channel, int visibleTabIndex) {
@@ -80,20 +97,17 @@ void DeviceLink::LoadProfile(int profileIndex) {
 // --- ParameterCommands -----------------------------------------------------------------------
 
 void DeviceLink::SendParameterCommand(int channel, std::string_view code, const ValueField& field) {
-  sendParameterCommand(channel, code, field);
+  sendParameterCommand(channel, code, field, &kParameter, false);
 }
 
 bool DeviceLink::sendParameterCommand(int channel, std::string_view code, const ValueField& field,
-                                      const Acknowledged* acknowledged) {
+                                      const ExchangeStep* step, bool begins) {
+  // `code` is one of the static code texts, so the view of it stays valid in the queue.
   return send(
-      [&](Report& report) { writeParameterCommand(report, channelByte(channel), code, field); },
-      acknowledged);
-}
-
-bool DeviceLink::sendBusyParameterCommand(std::string_view code, const ValueField& field) {
-  static constexpr const ExchangeStep& kAccepted = exchangeStep(ReplyCode::ParameterAccepted);
-  const Acknowledged busy{kAccepted, ExchangeSubject::coded(code), true};
-  return sendParameterCommand(currentChannel_, code, field, &busy);
+      [channel = channelByte(channel), code, field](Report& report) {
+        writeParameterCommand(report, channel, code, field);
+      },
+      {step, ExchangeSubject::coded(code), begins});
 }
 
 void DeviceLink::SendZoomCoommamd(int direction, int value) {
@@ -107,47 +121,56 @@ void DeviceLink::SendPanCoommamd(int direction, int value) {
 }
 
 void DeviceLink::SendOverLapCoommamd(int edge, int value) {
-  sendBusyParameterCommand(pick(code::kOverLap, edge, "overlap edge"), EncodeParameterValue(value));
+  SendParameterCommand(currentChannel_, pick(code::kOverLap, edge, "overlap edge"),
+                       EncodeParameterValue(value));
 }
 
 void DeviceLink::SetEdgeBlend(int side, int width) {
-  sendBusyParameterCommand(pick(code::kEdgeBlend, side, "blend side"), EncodeParameterValue(width));
+  SendParameterCommand(currentChannel_, pick(code::kEdgeBlend, side, "blend side"),
+                       EncodeParameterValue(width));
 }
 
 void DeviceLink::SetEdgeBlendShift(int side, int shift) {
-  sendBusyParameterCommand(pick(code::kEdgeShift, side, "blend side"), EncodeParameterValue(shift));
+  SendParameterCommand(currentChannel_, pick(code::kEdgeShift, side, "blend side"),
+                       EncodeParameterValue(shift));
 }
 
 void DeviceLink::SetBiasEdge(int corner, int value) {
-  sendBusyParameterCommand(code::cornerCode(corner), EncodeParameterValue(value));
+  SendParameterCommand(currentChannel_, code::cornerCode(corner), EncodeParameterValue(value));
 }
 
 void DeviceLink::SetEdgeBlendGamma(GammaValue which, int value) {
-  const bool sent = which == GammaValue::Gamma
-                        ? sendBusyParameterCommand(code::kBlendGamma, encodeDecimalFraction(value))
-                        : sendBusyParameterCommand(code::kBlendGain, EncodeParameterValue(value));
+  const bool sent =
+      which == GammaValue::Gamma
+          ? sendParameterCommand(currentChannel_, code::kBlendGamma,
+                                 encodeDecimalFraction(value), &kParameter, false)
+          : sendParameterCommand(currentChannel_, code::kBlendGain, EncodeParameterValue(value),
+                                 &kParameter, false);
   if (sent) {
-    clock_.delay(kBusyCommandWait);
+    pause(kBusyCommandWait);
   }
 }
 
 void DeviceLink::SetEdgeBlendBias(int tenths) {
-  if (sendBusyParameterCommand(code::kBlendBias, encodeDecimalFraction(tenths))) {
-    clock_.delay(kBusyCommandWait);
+  if (sendParameterCommand(currentChannel_, code::kBlendBias, encodeDecimalFraction(tenths),
+                           &kParameter, false)) {
+    pause(kBusyCommandWait);
   }
 }
 
 void DeviceLink::SetEdgeBlendOffset(bool transition, int colour, int value) {
   const auto& codes = transition ? code::kTransOffset : code::kNonTransOffset;
-  sendBusyParameterCommand(pick(codes, colour, "colour"), EncodeParameterValue(value));
+  SendParameterCommand(currentChannel_, pick(codes, colour, "colour"), EncodeParameterValue(value));
 }
 
 void DeviceLink::SetColorGain(int colour, int value) {
-  sendBusyParameterCommand(pick(code::kColorGain, colour, "colour"), EncodeParameterValue(value));
+  SendParameterCommand(currentChannel_, pick(code::kColorGain, colour, "colour"),
+                       EncodeParameterValue(value));
 }
 
 void DeviceLink::SetColorBias(int colour, int value) {
-  sendBusyParameterCommand(pick(code::kColorBias, colour, "colour"), EncodeParameterValue(value));
+  SendParameterCommand(currentChannel_, pick(code::kColorBias, colour, "colour"),
+                       EncodeParameterValue(value));
 }
 
 void DeviceLink::SendResetCommand(int channel) {
@@ -161,7 +184,10 @@ void DeviceLink::SendVKYCommand() {
 // --- RegisterWrites --------------------------------------------------------------------------
 
 void DeviceLink::SendRegisterWrite(int channel, std::span<const RegisterPair> pairs) {
-  send([&](Report& report) { writeRegisterWrite(report, channelByte(channel), pairs); });
+  send(
+      [channel = channelByte(channel), pairs = std::vector<RegisterPair>(pairs.begin(), pairs.end())](
+          Report& report) { writeRegisterWrite(report, channel, pairs); },
+      {&kRegisterWrite, {}, false});
 }
 
 void DeviceLink::EnablePattern(std::uint8_t patternCode) {
@@ -194,7 +220,7 @@ void DeviceLink::UpdateUniformity(int nodeIndex, int gain, int offset, std::uint
 
 void DeviceLink::BackToNormal(unsigned enabledChannelButtons) {
   if (!connected_) {
-    return;  // no wait either
+    return;  // no pause either
   }
   const auto pairs = registers::backToNormal();
   for (int channel = 0; channel < 4; ++channel) {
@@ -202,24 +228,28 @@ void DeviceLink::BackToNormal(unsigned enabledChannelButtons) {
       SendRegisterWrite(channel, pairs);
     }
   }
-  clock_.delay(kBackToNormalWait);
+  pause(kBackToNormalWait);
 }
 
 // --- Register tool ---------------------------------------------------------------------------
 
 void DeviceLink::writeRegister(std::uint8_t address, std::uint8_t value) {
   const RegisterPair pair{address, value};
-  if (send([&](Report& report) {
-        writeRegisterWrite(report, channelByte(currentChannel_), std::span(&pair, 1));
-      })) {
+  if (send(
+          [channel = channelByte(currentChannel_), pair](Report& report) {
+            writeRegisterWrite(report, channel, std::span(&pair, 1));
+          },
+          {&kRegisterWrite, {}, false})) {
     registerReplyPending_ = true;
   }
 }
 
 bool DeviceLink::sendRegisterRead(std::uint8_t bank, std::span<const std::uint8_t> addresses) {
-  return send([&](Report& report) {
-    writeRegisterRead(report, channelByte(currentChannel_), bank, addresses);
-  });
+  return send(
+      [channel = channelByte(currentChannel_), bank,
+       addresses = std::vector<std::uint8_t>(addresses.begin(), addresses.end())](
+          Report& report) { writeRegisterRead(report, channel, bank, addresses); },
+      {&kRegisterRead, {}, false});
 }
 
 void DeviceLink::readRegister(std::uint8_t bank, std::uint8_t address) {

@@ -1,6 +1,8 @@
-// The acknowledged exchanges of the protocol in one constant table: which reply each report
+// The acknowledged commands of the protocol in one constant table: which reply each report
 // waits for, which exchange it is a step of, how long the box may take and how a time-out
-// names it. The box's replies carry only their code, so the code is what identifies a step.
+// names it. The box's replies carry only their code, and it answers in order: the link sends
+// one acknowledged report at a time, so the code of a reply says whether it is the one the link
+// waits for.
 #pragma once
 
 #include <array>
@@ -13,11 +15,10 @@
 
 namespace korvel2::link {
 
-// The exchanges that set TransferBusy: the warp-table transfer (XTable, YTable, apply), the
-// Save to Box sequence (UniGainTable, UniBiasTable, save into a slot) and a busy
-// ParameterCommand.
-enum class ExchangeKind : std::uint8_t { WarpTable, SaveToBox, Parameter };
-inline constexpr std::size_t kExchangeKinds = 3;
+// What a step belongs to: the warp-table transfer (XTable, YTable, apply), the Save to Box
+// sequence (UniGainTable, UniBiasTable, save into a slot, "WPM"), a single ParameterCommand, a
+// register write or read, or a question (version, information).
+enum class ExchangeKind : std::uint8_t { WarpTable, SaveToBox, Parameter, Register, Query };
 
 // How long a step may wait for its reply.
 inline constexpr std::chrono::seconds kReplyTimeout{2};
@@ -31,7 +32,7 @@ struct ExchangeStep {
   std::string_view label;
 };
 
-inline constexpr std::array<ExchangeStep, 7> kExchangeSteps{{
+inline constexpr std::array<ExchangeStep, 11> kExchangeSteps{{
     {ReplyCode::XTableChunkAccepted, ExchangeKind::WarpTable, kReplyTimeout, "XTable chunk"},
     {ReplyCode::YTableChunkAccepted, ExchangeKind::WarpTable, kReplyTimeout, "YTable chunk"},
     {ReplyCode::WarpTableApplied, ExchangeKind::WarpTable, kReplyTimeout, "apply warp table on CH"},
@@ -39,6 +40,10 @@ inline constexpr std::array<ExchangeStep, 7> kExchangeSteps{{
     {ReplyCode::UniBiasChunkAccepted, ExchangeKind::SaveToBox, kReplyTimeout, "UniBiasTable chunk"},
     {ReplyCode::WarpMapSaved, ExchangeKind::SaveToBox, kSaveSlotTimeout, "Save to Box slot"},
     {ReplyCode::ParameterAccepted, ExchangeKind::Parameter, kReplyTimeout, "ParameterCommand"},
+    {ReplyCode::RegisterWriteDone, ExchangeKind::Register, kReplyTimeout, "RegisterWrite"},
+    {ReplyCode::RegisterValues, ExchangeKind::Register, kReplyTimeout, "RegisterRead"},
+    {ReplyCode::Version, ExchangeKind::Query, kReplyTimeout, "GetVersion"},
+    {ReplyCode::Information, ExchangeKind::Query, kReplyTimeout, "GetInformation"},
 }};
 
 // Where the step that waits for `reply` sits in the table; the table's size for a code no step

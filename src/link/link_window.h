@@ -48,6 +48,9 @@ class LinkWindow {
 
   // An acknowledged exchange got no reply in time; `exchange` names it (also in the log).
   virtual void exchangeTimedOut(std::string_view exchange) = 0;
+  // The link has work queued, waits for the box or is still writing (true), or has none left
+  // (false). Called on each change only.
+  virtual void linkBusyChanged(bool busy) { (void)busy; }
 };
 
 }  // namespace korvel2::link

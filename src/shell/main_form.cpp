@@ -64,7 +64,6 @@ TMainForm::TMainForm(const QString& programFolder, LinkServices services, QWidge
 TMainForm::~TMainForm() {
   // The link goes before the widgets; from here on nothing may wake the window for it, and
   // the pages going away must not count as pages shown.
-  m_exchangeTimer->stop();
   m_link->uiQueue().setWakeCallback(nullptr);
   disconnect(m_ui->PCMain, nullptr, this, nullptr);
 }
@@ -77,7 +76,11 @@ void TMainForm::setUpWindow() {
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(kClientWidth, kClientHeight);
+  setFixedSize(kClientWidth, kClientHeight + kStatusLineHeight);
+  // Below every control, so each keeps its place.
+  m_statusLine = new QLabel(this);
+  m_statusLine->setObjectName(QStringLiteral("LinkStatus"));
+  m_statusLine->setGeometry(5, kClientHeight, kClientWidth - 10, kStatusLineHeight - 2);
 }
 
 void TMainForm::setUpPages() {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QLabel>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -77,6 +78,8 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
 
   static constexpr int kClientWidth = 672;
   static constexpr int kClientHeight = 410;
+  // The status line under the controls: what the link is doing.
+  static constexpr int kStatusLineHeight = 20;
 
   // `programFolder` is the folder of the program file; the language files live there. The
   // device link runs on `services`, which the window keeps for its whole life.
@@ -190,6 +193,8 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   void registerValues(std::span<const link::RegisterPair> pairs) override;
   void ReadBank2() override;
   void exchangeTimedOut(std::string_view exchange) override;
+  // While the box is busy: the busy cursor over the window and a short text in the status line.
+  void linkBusyChanged(bool busy) override;
 
   // Channels (main_form_channels.cpp).
   // Lays out `channel`'s grid for `width` x `height` in the 2x2 mode with the cursor at the
@@ -230,8 +235,8 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   unsigned m_channelMask = 0;
   int m_channelCount = 0;
 
-  QTimer* m_exchangeTimer = nullptr;
   QPointer<QMessageBox> m_warning;
+  QLabel* m_statusLine = nullptr;
   int m_unansweredExchangeCount = 0;
   QString m_lastUnansweredExchange;
 };

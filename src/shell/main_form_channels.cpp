@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "box_cursor.h"
-#include "box_wait.h"
 #include "feature_controller.h"
 #include "link/device_link.h"
 #include "main_form.h"
@@ -104,10 +103,8 @@ void TMainForm::BtnChClick(int channel) {
   if (channel == CurrentChannel()) {
     return;
   }
-  // A transfer or Save to Box still on its way builds each report for the current channel:
-  // switched halfway, it would send the rest from the other channel's tables and apply them to
-  // the other channel. It ends first, for the channel it began with.
-  waitWhileTransferBusy(*m_context, kTransferPoll);
+  // A transfer or Save to Box still on its way keeps the channel and tables it was asked for;
+  // what the switch sends waits its turn behind it.
   m_link->setCurrentChannel(channel);
   if (m_link->BoxType() == kSingleCursorBoxType) {
     // The box shows the cursor on one channel only: the page's cursor, pattern and marker
@@ -117,14 +114,13 @@ void TMainForm::BtnChClick(int channel) {
   UpdataChannelData();
   m_warp->CopyGridToFinal(channel);
   SelectChannel(channel);
-  link::Clock& clock = *m_services.clock;
-  clock.delay(kChannelSwitchWait);
+  m_link->pause(kChannelSwitchWait);
   if (const warp::WarpStatus built = m_warp->BuildWarpTables(channel); !built.ok()) {
     // The channel is switched; only its tables stay where they were on the box.
     AppendLog(QStringLiteral("CH %1: warp tables not sent: %2")
                   .arg(channel + 1)
                   .arg(QString::fromStdString(built.message())));
-    clock.delay(kChannelSwitchWait);
+    m_link->pause(kChannelSwitchWait);
     return;
   }
   m_link->SendTable();

@@ -22,9 +22,6 @@ namespace korvel2 {
 
 namespace {
 
-// How often the window asks the link for exchanges the box left unanswered.
-constexpr std::chrono::milliseconds kExchangeCheckInterval{100};
-
 constexpr const char* kUnknownResolution = "----x----";
 
 }  // namespace
@@ -50,10 +47,6 @@ void TMainForm::setUpLink() {
     QMetaObject::invokeMethod(this, &TMainForm::drainLinkTasks, Qt::QueuedConnection);
   });
 
-  m_exchangeTimer = new QTimer(this);
-  m_exchangeTimer->setInterval(kExchangeCheckInterval);
-  connect(m_exchangeTimer, &QTimer::timeout, this, [this] { m_link->checkExchangeTimeouts(); });
-  m_exchangeTimer->start();
 }
 
 void TMainForm::drainLinkTasks() {
@@ -178,6 +171,16 @@ void TMainForm::exchangeTimedOut(std::string_view exchange) {
   m_lastUnansweredExchange =
       QString::fromUtf8(exchange.data(), static_cast<qsizetype>(exchange.size()));
   showWarning(tr("The box did not answer (%1).").arg(m_lastUnansweredExchange));
+}
+
+void TMainForm::linkBusyChanged(bool busy) {
+  if (busy) {
+    setCursor(Qt::BusyCursor);
+    m_statusLine->setText(tr("Sending to the box…"));
+  } else {
+    unsetCursor();
+    m_statusLine->setText(QString());
+  }
 }
 
 void TMainForm::showWarning(const QString& text) {

@@ -4,8 +4,7 @@
 #include <stdexcept>
 
 #include "adjust/slider_values.h"
-#include "command_pause.h"
-#include "input_hold.h"
+#include "link/device_link.h"
 #include "picture_scroll_bar.h"
 
 namespace korvel2 {
@@ -64,7 +63,6 @@ void PictureSliderTable::setStored(PictureValue value, std::int32_t stored) cons
 }
 
 void PictureSliderTable::reset(std::initializer_list<ResetStep> steps, ResetShows shows) const {
-  const InputHold hold;
   for (const ResetStep& step : steps) {
     const PictureSlider& row = rowOf(step.value);
     m_context.currentPicture().*row.value = step.resetTo;
@@ -73,7 +71,7 @@ void PictureSliderTable::reset(std::initializer_list<ResetStep> steps, ResetShow
     }
     row.send(step.resetTo);
     if (step.pauseAfter > std::chrono::milliseconds::zero()) {
-      pauseBetweenCommands(m_context, step.pauseAfter);
+      m_context.link.pause(step.pauseAfter);
     }
   }
   if (shows == ResetShows::AtEnd) {

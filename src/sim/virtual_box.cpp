@@ -105,9 +105,14 @@ class VirtualBoxDevice final : public link::HidDevice {
   link::ReadResult read(std::span<std::uint8_t> buffer,
                         std::chrono::milliseconds timeout) override {
     std::unique_lock lock(core_->mutex);
-    core_->changed.wait_for(lock, timeout, [&] {
+    const auto ready = [&] {
       return !core_->plugged || cancelRequested_ || !core_->readable.empty();
-    });
+    };
+    if (timeout == link::kWaitForever) {
+      core_->changed.wait(lock, ready);
+    } else {
+      core_->changed.wait_for(lock, timeout, ready);
+    }
     if (!core_->plugged) {
       return {link::ReadResult::Status::Failed, 0};
     }

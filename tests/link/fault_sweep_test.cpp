@@ -1,7 +1,7 @@
 // Every report of a warp-table transfer and of a Save to Box, each in turn losing its reply,
 // answered after its time-out, or cut off by an unplugged cable: the link always ends the
-// exchange (by its time-out while connected, at the next connection after an unplug), and the
-// next exchange of the same kind goes through whole.
+// exchange (by its time-out and a resynchronisation while connected, at once on an unplug), a
+// late reply changes nothing, and the next exchange of the same kind goes through whole.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,9 +40,9 @@ constexpr int kSaveToBoxReports = 14;
 constexpr int kSlot = 6;
 // Longer than any exchange's time-out (the save into a slot has the longest).
 constexpr auto kPastEveryTimeout = link::DeviceLink::kSaveSlotTimeout;
-// A late reply arrives this long after its report: well after the time-out has ended the
-// exchange.
-constexpr auto kLateness = 2 * kPastEveryTimeout;
+// A late reply arrives this long after its report: after the time-out has ended the exchange,
+// while the link resynchronises.
+constexpr auto kLateness = kPastEveryTimeout + std::chrono::seconds(1);
 
 std::vector<SweepCase> everyCase() {
   std::vector<SweepCase> cases;
@@ -84,24 +84,6 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
     }
   }
 
-  // Dispatches every reply the box has made so far, late ones included once they are due: a
-  // version request is answered after them, and its log line is awaited.
-  void dispatchEverythingDue(link::Clock::Duration lateness) {
-    const std::size_t versions = versionLines();
-    h.box.faults().answerLate(lateness);
-    h.link.GetVersion();
-    h.clock.advance(lateness);
-    ASSERT_TRUE(h.pumpUntil([&] { return versionLines() > versions; }));
-    h.box.faults().answerLate(0s);
-  }
-
-  std::size_t versionLines() const {
-    std::size_t count = 0;
-    for (const std::string& line : h.window.log) {
-      count += line.rfind("Ver :", 0) == 0 ? 1 : 0;
-    }
-    return count;
-  }
 
   void reconnect() {
     ASSERT_TRUE(h.pumpUntil([&] { return !h.link.Connected(); }));
@@ -128,10 +110,8 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
         EXPECT_EQ(*box.channel(1).appliedY, h.yTable);
       });
     } else {
-      ASSERT_TRUE(
-          h.pumpUntil([&] { return h.box.reportsReceived() == start + kSaveToBoxReports; }));
-      dispatchEverythingDue(0s);  // the reply to "WPM"
-      EXPECT_FALSE(h.link.TransferBusy());
+      ASSERT_TRUE(h.settle());  // the Save to Box ends with the reply to "WPM"
+      EXPECT_EQ(h.box.reportsReceived(), start + kSaveToBoxReports);
       h.box.inspect([&](const sim::BoxProtocol& box) {
         const sim::MapSlot& slot = box.slot(kSlot);
         ASSERT_TRUE(slot.saved);
@@ -162,14 +142,12 @@ TEST_P(FaultSweep, TheLinkRecoversAndTheNextExchangeWorks) {
   startExchange();
   ASSERT_TRUE(h.pumpUntil([&] { return h.box.reportsReceived() >= faulty; }));
   ASSERT_EQ(h.box.reportsReceived(), faulty) << "the exchange waits for the missing reply";
+  ASSERT_TRUE(h.link.TransferBusy());
 
-  // The "WPM" command that ends a Save to Box is sent once the save has ended the exchange:
-  // nothing waits for its reply.
-  const bool awaited = !(c.exchange == Exchange::SaveToBox && c.report == kSaveToBoxReports);
   if (c.fault == Fault::Unplugged) {
     h.box.unplug();
     ASSERT_TRUE(h.pumpUntil([&] { return !h.link.Connected(); }));
-    EXPECT_EQ(h.link.TransferBusy(), awaited) << "a disconnect leaves TransferBusy as it was";
+    EXPECT_FALSE(h.link.TransferBusy()) << "what was owed went with the connection";
     h.clock.advance(kPastEveryTimeout);
     h.link.checkExchangeTimeouts();
     EXPECT_TRUE(h.window.timeouts.empty()) << "nothing times out without a connection";
@@ -177,20 +155,19 @@ TEST_P(FaultSweep, TheLinkRecoversAndTheNextExchangeWorks) {
   } else {
     h.clock.advance(kPastEveryTimeout);
     h.link.checkExchangeTimeouts();
-    EXPECT_FALSE(h.link.TransferBusy());
-    ASSERT_EQ(h.window.timeouts.size(), awaited ? 1u : 0u);
-    if (awaited) {
-      EXPECT_EQ(h.window.log.back(), "Timeout: " + h.window.timeouts[0]);
-    }
-  }
-
-  if (c.fault == Fault::LateReply) {
-    // The reply comes after all; the exchange it belonged to is over and it changes nothing.
+    ASSERT_EQ(h.window.timeouts.size(), 1u);
+    EXPECT_EQ(h.window.log.back(), "Timeout: " + h.window.timeouts[0]);
+    // The link resynchronises: a version request goes out, and a late reply that comes before
+    // its answer changes nothing.
     const int chunkIndex = h.link.ChunkIndex();
-    dispatchEverythingDue(kLateness);
+    if (c.fault == Fault::LateReply) {
+      h.clock.advance(kLateness - kPastEveryTimeout);
+    }
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(h.box.reportsReceived(), faulty + 1) << "only the version request was sent";
+    EXPECT_EQ(h.box.received().back().commandWord(), 0x0001u);
     EXPECT_EQ(h.link.ChunkIndex(), chunkIndex);
-    EXPECT_FALSE(h.link.TransferBusy());
+    EXPECT_EQ(h.window.timeouts.size(), 1u) << "one message";
   }
   expectTheNextExchangeGoesThrough();
 }

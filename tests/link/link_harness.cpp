@@ -31,6 +31,7 @@ void LinkHarness::connect() {
   link.LinkBtnClick();
   ASSERT_TRUE(link.Connected());
   ASSERT_TRUE(pumpUntil([&] { return !window.setupReports.empty(); }));
+  ASSERT_TRUE(settle());
 }
 
 }  // namespace korvel2::test

@@ -26,8 +26,14 @@ class LinkHarness {
                  std::chrono::seconds bound = std::chrono::seconds(30));
   // Performs the start-up enumeration, connects and waits for the information reply.
   void connect();
-  // Reports the box received since the harness was made.
-  std::vector<sim::ReceivedReport> sent() const { return box.received(); }
+  // Runs UI tasks until the link has sent everything queued, had its answers and written the last
+  // report.
+  bool settle() { return pumpUntil([&] { return link.idle(); }); }
+  // Reports the box received since the harness was made, once the link has settled.
+  std::vector<sim::ReceivedReport> sent() {
+    settle();
+    return box.received();
+  }
 
   link::VirtualClock clock;
   sim::VirtualBox box;

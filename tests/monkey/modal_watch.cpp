@@ -93,8 +93,8 @@ void ModalWatch::dismissSoon(QPointer<QWidget> window, Dismissed record, int att
       return;
     }
     if (attempt == kTries) {
-      // Hidden, not closed: a close can be refused (the window's input hold refuses every
-      // Close event), and hiding a dialog also ends the event loop it runs.
+      // Hidden, not closed: a close can be refused, and hiding a dialog also ends the event
+      // loop it runs.
       record.stuck = true;
       window->hide();
       m_dismissed.push_back(std::move(record));

@@ -19,7 +19,6 @@
 #include "controllers/settings_file_controller.h"
 #include "dice.h"
 #include "file_answers.h"
-#include "input_hold.h"
 #include "link/device_link.h"
 #include "modal_watch.h"
 #include "run_figures.h"
@@ -180,8 +179,8 @@ class MonkeyRun::Runner {
     return choices[m_dice.weighted(weights)].second();
   }
 
-  // Clicks and keys fired while the window may still be busy with the action (inside a wait
-  // for the box, a reset's pauses, a load): input held off must be dropped.
+  // Clicks and keys fired while the window may still be busy with the action (the link still
+  // sending a reset, a load or a transfer): they queue behind it and must change nothing else.
   void fireImpatientInput(int number) {
     const int inputs = m_dice.between(1, 3);
     for (int input = 0; input < inputs; ++input) {
@@ -189,8 +188,7 @@ class MonkeyRun::Runner {
       QTimer::singleShot(
           std::chrono::milliseconds(m_dice.between(0, 40)), &m_timers, [this, number] {
             --m_impatientPending;
-            m_figures.countEvent(InputHold::active() ? "impatient inputs while input was held off"
-                                                     : "impatient inputs taken");
+            m_figures.countEvent("impatient inputs taken");
             const Action action = m_user.impatientInput();
             m_figures.countEvent("impatient input: " + action.kind);
             if (m_options.logActions) {

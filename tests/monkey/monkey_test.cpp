@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include "dice.h"
-#include "input_hold.h"
 #include "modal_watch.h"
 #include "monkey_run.h"
 #include "shell_test_support.h"
@@ -181,17 +180,6 @@ TEST(ModalWatchTest, DismissesWhatOpensAndTellsWhatInputCouldNotReach) {
   EXPECT_EQ(dismissed[0].kind, ModalWatch::Kind::ErrorBox);
   EXPECT_EQ(dismissed[0].text, "planted fault");
   EXPECT_FALSE(dismissed[0].stuck);
-
-  // A box that opens while the window holds input off cannot be answered.
-  {
-    const InputHold hold;
-    QMessageBox::information(nullptr, QStringLiteral("Korvel2"), QStringLiteral("held"));
-  }
-  dismissed = watch.takeDismissed();
-  ASSERT_EQ(dismissed.size(), 1u);
-  EXPECT_EQ(dismissed[0].kind, ModalWatch::Kind::MessageBox);
-  EXPECT_EQ(dismissed[0].text, "held");
-  EXPECT_TRUE(dismissed[0].stuck);
 
   QMenu menu;
   menu.addAction(QStringLiteral("Scroll here"));

@@ -23,14 +23,14 @@ TEST(BoxStorageTest, SaveToBoxTenSavesTheChannelInSlot9AndASecondClickMeanwhileI
   auto window = folder.openWindow();
   window.connect();
   window.switchTo(2);
-  window.box->clearReceived();
+  window.clearReceived();
 
   window.control<QPushButton>("BtnSaveMap9").click();
   ASSERT_TRUE(window->deviceLink().TransferBusy());
   window.control<QPushButton>("BtnSaveMap3").click();  // while the first one runs
   ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
 
-  const auto reports = window.box->received();
+  const auto reports = window.allReceived();
   ASSERT_EQ(reports.size(), 6u + 6u + 1u + 1u);
   for (std::size_t chunk = 0; chunk < 6; ++chunk) {
     EXPECT_EQ(reports[chunk].commandWord(), 0x1004u);
@@ -68,12 +68,12 @@ TEST(BoxStorageTest, TheProfileButtonsSaveAndLoadTheChosenProfileOfTheChannel) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.button) + " with profile " + std::to_string(step.profile));
-    window.box->clearReceived();
+    window.clearReceived();
     if (step.radio != nullptr) {
       window.control<QRadioButton>(step.radio).click();
     }
     window.control<QPushButton>(step.button).click();
-    const auto reports = window.box->received();
+    const auto reports = window.allReceived();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].commandWord(), step.commandWord);
     EXPECT_EQ(reports[0].bytes[link::offset::kChannel], 1);

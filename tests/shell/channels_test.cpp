@@ -109,7 +109,7 @@ TEST(ChannelTest, ASwitchSelectsTheChannelThenStreamsItsTables) {
 
   window.switchTo(2);
 
-  const auto reports = window.box->received();
+  const auto reports = window.allReceived();
   ASSERT_EQ(reports.size(), 1u + 42u + 42u + 1u);
   EXPECT_EQ(reports[0].commandWord(), kSelectChannel);
   EXPECT_EQ(reports[0].bytes[link::offset::kChannel], 2);
@@ -125,9 +125,9 @@ TEST(ChannelTest, ASwitchSelectsTheChannelThenStreamsItsTables) {
   EXPECT_EQ(window->CurrentChannel(), 2);
 
   // The button of the current channel does nothing.
-  window.box->clearReceived();
+  window.clearReceived();
   window.control<QAbstractButton>("BtnCh3").click();
-  EXPECT_TRUE(window.box->received().empty());
+  EXPECT_TRUE(window.allReceived().empty());
 }
 
 // A switch while the last channel's tables are still on their way lets that transfer end
@@ -142,7 +142,7 @@ TEST(ChannelTest, ASwitchDuringATransferLetsItEndFirst) {
   ASSERT_TRUE(window->deviceLink().TransferBusy());
   window.switchTo(2);
 
-  const auto reports = window.box->received();
+  const auto reports = window.allReceived();
   ASSERT_EQ(reports.size(), 2u * (1u + 42u + 42u + 1u));
   for (int channel : {1, 2}) {
     const std::size_t start = (channel - 1) * 86u;
@@ -166,7 +166,7 @@ TEST(ChannelTest, TheBoxLearnsThePageCountedAmongTheVisibleOnes) {
     auto window = folder.openWindow(config);
     window.connect();
     window.control<QTabWidget>("PCMain").setCurrentIndex(TMainForm::kUniformityPage);
-    window.box->clearReceived();
+    window.clearReceived();
 
     window.switchTo(1);
 
@@ -205,11 +205,11 @@ TEST(ChannelTest, ASwitchSendsTheMarkerAndUniformitySwitchesOnlyWhenTheyDiffer) 
   };
   for (const Step& step : steps) {
     SCOPED_TRACE("to CH " + std::to_string(step.channel + 1));
-    window.box->clearReceived();
+    window.clearReceived();
     window.switchTo(step.channel);
     std::vector<std::string> switches;
     std::size_t others = 0;
-    for (const sim::ReceivedReport& report : window.box->received()) {
+    for (const sim::ReceivedReport& report : window.allReceived()) {
       const std::string channel = "CH" + std::to_string(report.bytes[link::offset::kChannel] + 1);
       if (report.commandWord() == kMarker) {
         switches.push_back("marker " + channel + " " +
@@ -262,12 +262,12 @@ TEST(ChannelTest, BoxType602ShowsTheCursorOnTheCurrentChannelOnly) {
     ASSERT_TRUE(waitFor([&] { return window.receivedAny(kSelectChannel); }));
     EXPECT_EQ(cursorVisibility(), c.setupWrites);
 
-    window.box->clearReceived();
+    window.clearReceived();
     window.switchTo(2);
     EXPECT_EQ(cursorVisibility(), c.switchWrites);
     if (!c.switchWrites.empty()) {
       // The warp page's pattern, colour, position, visibility and marker move first.
-      const auto reports = window.box->received();
+      const auto reports = window.allReceived();
       ASSERT_GE(reports.size(), 6u);
       EXPECT_EQ(reports[4].commandWord(), kMarker);
       EXPECT_EQ(reports[5].commandWord(), kSelectChannel);
@@ -304,7 +304,7 @@ TEST(ChannelTest, AnOutputResolutionNoticeLaysOutTheCurrentChannelOnly) {
     // Somewhere else than the first point, in another mode than 2x2.
     window.control<QAbstractButton>("WP5x5Btn").click();
     window.control<QAbstractButton>("BtnCursorRight").click();
-    window.box->clearReceived();
+    window.clearReceived();
 
     window.box->setOutputResolution(c.channel, c.size);
     window.box->sendResolutionNotice(link::ReplyCode::OutputResolutionChanged, c.channel);

@@ -67,7 +67,7 @@ TEST(ConnectionTest, ConnectShowsTheBoxAndDisconnectReturnsItToNormal) {
   // Leave it somewhere else than the first page, with a register value shown.
   window.control<QTabWidget>("PCMain").setCurrentIndex(TMainForm::kUniformityPage);
   window.control<QTableWidget>("RegGrid").item(3, 3)->setText("5A");
-  window.box->clearReceived();
+  window.clearReceived();
   const auto before = window.clock->now();
 
   linkButton.click();
@@ -78,7 +78,7 @@ TEST(ConnectionTest, ConnectShowsTheBoxAndDisconnectReturnsItToNormal) {
   EXPECT_EQ(normal[0].bytes[link::offset::kChannel], 0);
   EXPECT_EQ(normal[1].bytes[link::offset::kChannel], 2);
   EXPECT_EQ(registerPairs(normal[0]), link::registers::backToNormal());
-  EXPECT_EQ(window.box->received().size(), 2u);
+  EXPECT_EQ(window.allReceived().size(), 2u);
   EXPECT_GE(window.clock->now() - before, 1s);
   expectUnconnectedLook(window);
   EXPECT_TRUE(linkButton.isEnabled());
@@ -90,7 +90,7 @@ TEST(ConnectionTest, UnpluggingTheBoxEndsTheConnectionAndPluggingItInOffersItAga
   auto window = folder.openWindow();
   window.connect();
   window.control<QTabWidget>("PCMain").setCurrentIndex(TMainForm::kVideoWallPage);
-  window.box->clearReceived();
+  window.clearReceived();
 
   window.box->unplug();
   ASSERT_TRUE(waitFor([&] { return !window->Connected(); }));

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "controllers/keyboard_controller.h"
-#include "input_hold.h"
 #include "shell_test_support.h"
 #include "value_texts.h"
 #include "warp/warp_model.h"
@@ -82,7 +81,7 @@ void showPage(const WindowOnBox& window, TMainForm::PageIndex page, const char* 
   window.control<QTabWidget>("PCMain").setCurrentIndex(page);
   window.control(focus).setFocus();
   ASSERT_EQ(QApplication::focusWidget(), &window.control(focus));
-  window.box->clearReceived();
+  window.clearReceived();
 }
 
 // The window on screen, connected, on CH 2 (so a key acting on channel 0 by mistake shows).
@@ -164,12 +163,12 @@ TEST(KeyboardMapTest, CtrlAltDigitsSelectThePresentChannelsOnly) {
   EXPECT_EQ(window.received(kApplyWarpTables).size(), 1u) << "CH 2's tables were streamed";
   EXPECT_TRUE(boxChannel(window, 1).appliedX.has_value());
 
-  window.box->clearReceived();
+  window.clearReceived();
   press(Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
   press(Qt::Key_4, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_EQ(window->CurrentChannel(), 1);
   EXPECT_TRUE(ch2Button.isChecked());
-  EXPECT_EQ(window.box->received().size(), 0u);
+  EXPECT_EQ(window.allReceived().size(), 0u);
   for (const int key : {Qt::Key_2, Qt::Key_3, Qt::Key_4}) {
     EXPECT_EQ(zoomKeys.count(key), 0) << "key " << key << " consumed";
   }
@@ -199,12 +198,6 @@ TEST(KeyboardMapTest, PCyclesTheTestPatternAndCtrlPSwitchesItOff) {
   EXPECT_EQ(list.currentIndex(), 0);
   EXPECT_EQ(listKeys.count(Qt::Key_P), 0);
 
-  // A key that arrives while the window waits for the box is dropped, not mapped.
-  {
-    const InputHold waiting;
-    press(Qt::Key_P);
-  }
-  EXPECT_EQ(list.currentIndex(), 0);
 }
 
 TEST(KeyboardMapTest, MStepsThroughTheGridModesAndWrapsTo2x2) {
@@ -251,7 +244,7 @@ TEST(KeyboardMapTest, ArrowsSelectAndMoveThePointAndShiftMovesByOnePixel) {
 
   // A held arrow: the repeats that come while the tables are on their way are refused, none is
   // kept for later.
-  window.box->clearReceived();
+  window.clearReceived();
   press(Qt::Key_Up);
   ASSERT_TRUE(window->deviceLink().TransferBusy());
   pressRepeated(Qt::Key_Up);
@@ -324,7 +317,7 @@ TEST(KeyboardMapTest, UniformityLettersNudgeRestoreAndApply) {
     EXPECT_EQ(gain.value(), nudge.gain) << "key " << nudge.key;
     EXPECT_EQ(offset.value(), nudge.offset) << "key " << nudge.key;
   }
-  EXPECT_EQ(window.box->received().size(), 0u);
+  EXPECT_EQ(window.allReceived().size(), 0u);
 
   // Near the top the page step stops at the bar's end, and the change handler runs once.
   gain.setValue(16000);
@@ -397,7 +390,7 @@ TEST(KeyboardMapTest, TheUniformityPageConsumesEveryKeyAndTheWarpPageLeavesEscap
   EXPECT_EQ(escapeShortcut.count(), 0) << "the window's Escape never saw it";
   EXPECT_EQ(QApplication::focusWidget(), &gain);
   EXPECT_EQ(gain.value(), 8191);
-  EXPECT_EQ(window.box->received().size(), 0u);
+  EXPECT_EQ(window.allReceived().size(), 0u);
 
   showPage(window, TMainForm::kWarpAdjustPage, "TBAdjustStep");
   QSignalSpy cancelClicks(&window.control<QPushButton>("BtnGridRight"), &QPushButton::clicked);

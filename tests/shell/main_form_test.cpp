@@ -103,7 +103,7 @@ TEST(MainFormTest, TheFirstDeviceChangeShowsTheBlendPagesAndFindsTheBox) {
     }
     EXPECT_EQ(window.control<QLabel>("ResInfo").text(), "^__^");
     EXPECT_EQ(window.control<QLabel>("STOutputRes").text(), "----x----");
-    EXPECT_TRUE(window.box->received().empty());
+    EXPECT_TRUE(window.allReceived().empty());
   }
 }
 

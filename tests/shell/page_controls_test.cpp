@@ -67,7 +67,7 @@ TEST(PageControlsTest, ASliderStoresAndShowsItsValueAndSendsNothing) {
   auto window = folder.openWindow();
   window.connect();
   window.switchTo(2);
-  window.box->clearReceived();
+  window.clearReceived();
 
   for (const SliderCase& c : cases) {
     SCOPED_TRACE(std::string(c.slider) + " at " + std::to_string(c.position));
@@ -77,7 +77,7 @@ TEST(PageControlsTest, ASliderStoresAndShowsItsValueAndSendsNothing) {
       EXPECT_EQ(c.stored(*window), c.storedValue);
     }
   }
-  EXPECT_TRUE(window.box->received().empty());
+  EXPECT_TRUE(window.allReceived().empty());
   EXPECT_EQ(window->channelPicture(0), adjust::ChannelPicture{}) << "other channels keep theirs";
 }
 
@@ -146,10 +146,10 @@ TEST(PageControlsTest, ShowingAPageSetsPatternCursorAndMarker) {
   auto& pages = window.control<QTabWidget>("PCMain");
   for (const Case& c : cases) {
     SCOPED_TRACE(pages.tabText(c.page).toStdString());
-    window.box->clearReceived();
+    window.clearReceived();
     pages.setCurrentIndex(c.page);
     std::vector<std::string> sent;
-    for (const sim::ReceivedReport& report : window.box->received()) {
+    for (const sim::ReceivedReport& report : window.allReceived()) {
       sent.push_back(describe(report));
     }
     EXPECT_EQ(sent, c.sent);

@@ -73,7 +73,7 @@ void connectOnScreen(const WindowOnBox& window) {
 // `page` in front, and nothing received yet.
 void showPage(const WindowOnBox& window, TMainForm::PageIndex page) {
   window.control<QTabWidget>("PCMain").setCurrentIndex(page);
-  window.box->clearReceived();
+  window.clearReceived();
 }
 
 void openOnPage(const WindowOnBox& window, TMainForm::PageIndex page) {
@@ -220,7 +220,7 @@ TEST(PicturePagesTest, EverySliderSendsItsCodeAtBothEndsOfItsRange) {
     auto& bar = window.control<PictureScrollBar>(c.slider);
     for (const auto& [key, sent] :
          {std::pair{Qt::Key_Home, c.home}, std::pair{Qt::Key_End, c.end}}) {
-      window.box->clearReceived();
+      window.clearReceived();
       QTest::keyClick(&bar, key);
       EXPECT_EQ(parametersSent(window), std::vector<std::string>{sent});
     }
@@ -322,7 +322,7 @@ TEST(PicturePagesTest, EachResetSendsItsCommandsInOrderWithItsPauses) {
     }
     // The box has acknowledged the previous case's last command.
     ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
-    window.box->clearReceived();
+    window.clearReceived();
 
     window.control<QAbstractButton>(c.button).click();
 
@@ -331,7 +331,7 @@ TEST(PicturePagesTest, EachResetSendsItsCommandsInOrderWithItsPauses) {
     for (const sim::ReceivedReport& report : window.received(kParameterCommand)) {
       EXPECT_EQ(report.bytes[link::offset::kChannel], 1);
     }
-    EXPECT_EQ(window.box->received().size(), c.sent.size()) << "the reset sends nothing else";
+    EXPECT_EQ(window.allReceived().size(), c.sent.size()) << "the reset sends nothing else";
     for (const ResetCase::Shown& shown : c.shown) {
       EXPECT_EQ(window.control<PictureScrollBar>(shown.slider).value(), shown.position)
           << shown.slider;
@@ -401,7 +401,7 @@ TEST(PicturePagesTest, TheOverlapResetEndsWhenTheBoxStopsAnswering) {
   EXPECT_EQ(window->unansweredExchangeCount(), 1);
 
   window.box->faults().stopAnswering(false);
-  window.box->clearReceived();
+  window.clearReceived();
   window.control<QAbstractButton>("BtnOverLapReset").click();
   EXPECT_EQ(parametersSent(window),
             (std::vector<std::string>{"OLE+000", "ORE+000", "OTE+000", "OBE+000"}));
@@ -463,7 +463,7 @@ TEST(PicturePagesTest, NothingElseStartsWhileAResetRuns) {
     EXPECT_EQ(window->CurrentChannel(), 1);
     EXPECT_TRUE(window->Connected());
     // Input is taken again afterwards.
-    window.box->clearReceived();
+    window.clearReceived();
     QTest::keyClick(&window.control<QWidget>(c.slider), Qt::Key_Home);
     EXPECT_EQ(parametersSent(window).size(), 1u);
   }
@@ -485,7 +485,7 @@ TEST(PicturePagesTest, AnUnansweredSliderCommandTimesOutOnceAndTheNextOneGoesOut
   EXPECT_FALSE(window->deviceLink().TransferBusy());
 
   window.box->faults().stopAnswering(false);
-  window.box->clearReceived();
+  window.clearReceived();
   QTest::keyClick(&bar, Qt::Key_Home);
   EXPECT_EQ(parametersSent(window), std::vector<std::string>{"EFT+000"});
   EXPECT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
@@ -523,7 +523,7 @@ TEST(PicturePagesTest, AChannelSwitchSendsNoPictureCommand) {
                                        {"SBOverLapTop", 900, "STOverLapTopVal", "900"}};
   for (const auto& [channel, shown] : {std::pair{3, defaults}, std::pair{0, adjusted}}) {
     SCOPED_TRACE("CH " + std::to_string(channel + 1));
-    window.box->clearReceived();
+    window.clearReceived();
     window.switchTo(channel);
     EXPECT_TRUE(window.received(kParameterCommand).empty());
     for (const Shown& s : shown) {

@@ -43,7 +43,7 @@ class RegisterToolTest : public ::testing::Test {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window.control<QTabWidget>("PCMain").setCurrentIndex(TMainForm::kRegisterPage);
-    window.box->clearReceived();
+    window.clearReceived();
   }
 
   QTableWidget& grid() const { return window.control<QTableWidget>("RegGrid"); }
@@ -104,7 +104,7 @@ TEST_F(RegisterToolTest, AConfirmedEditWritesTheRegisterAndShowsWhatTheBoxHolds)
   } cases[] = {{"5", 0x05, "05"}, {"a7", 0xA7, "A7"}, {"1FF", 0x00, "00"}, {"zz", 0x00, "00"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    window.box->clearReceived();
+    window.clearReceived();
     typeIntoCell(3, 2, QString::fromLatin1(c.typed), true);
     const auto writes = window.received(kRegisterWrite);
     ASSERT_EQ(writes.size(), 1u);
@@ -115,9 +115,9 @@ TEST_F(RegisterToolTest, AConfirmedEditWritesTheRegisterAndShowsWhatTheBoxHolds)
     EXPECT_EQ(cell(3, 2), QString::fromLatin1(c.shown));
   }
 
-  window.box->clearReceived();
+  window.clearReceived();
   typeIntoCell(4, 2, QStringLiteral("42"), false);
-  EXPECT_TRUE(window.box->received().empty()) << "typing without Enter sends nothing";
+  EXPECT_TRUE(window.allReceived().empty()) << "typing without Enter sends nothing";
   EXPECT_EQ(cell(4, 2), QStringLiteral("42"));
 }
 
@@ -126,7 +126,7 @@ TEST_F(RegisterToolTest, ABitBoxWritesTheRegisterWithThatBitChanged) {
   grid().setCurrentCell(2, 1);
   EXPECT_TRUE(window.control<QCheckBox>("CBBit7").isChecked());
   EXPECT_FALSE(window.control<QCheckBox>("CBBit0").isChecked());
-  EXPECT_TRUE(window.box->received().empty()) << "selecting ticks the boxes and sends nothing";
+  EXPECT_TRUE(window.allReceived().empty()) << "selecting ticks the boxes and sends nothing";
 
   window.control<QCheckBox>("CBBit0").click();
   const auto writes = window.received(kRegisterWrite);
@@ -161,7 +161,7 @@ TEST_F(RegisterToolTest, ACellThatIsNoNumberIsReportedAndNothingIsSent) {
 
   EXPECT_EQ(errors, (QStringList{"'0xm' is not a valid integer value",
                                  "'0xg' is not a valid integer value"}));
-  EXPECT_TRUE(window.box->received().empty());
+  EXPECT_TRUE(window.allReceived().empty());
   grid().item(2, 1)->setText(QStringLiteral("80"));
   grid().setCurrentCell(3, 1);
   grid().setCurrentCell(2, 1);

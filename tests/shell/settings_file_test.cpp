@@ -116,7 +116,7 @@ TEST(SettingsFileTest, ALoadStreamsEachChannelAndEndsOnTheCurrentChannel) {
   window.connect();
   window.switchTo(1);
   const auto asked = answerDialogsWith(window, file);
-  window.box->clearReceived();
+  window.clearReceived();
 
   // What the user sees and may do meanwhile: the progress counts the channels, and a click on
   // a channel button or on Load Setting does nothing.
@@ -144,7 +144,7 @@ TEST(SettingsFileTest, ALoadStreamsEachChannelAndEndsOnTheCurrentChannel) {
     applied.push_back(report.bytes[link::offset::kChannel]);
   }
   EXPECT_EQ(applied, (std::vector{0, 1, 2, 3}));
-  EXPECT_EQ(window.box->received().size(), 4u * 85u) << "only the tables are sent";
+  EXPECT_EQ(window.allReceived().size(), 4u * 85u) << "only the tables are sent";
   for (int channel = 0; channel < 4; ++channel) {
     expectBoxHolds(window, channel, builtTables(stored, channel));
   }
@@ -166,7 +166,7 @@ TEST(SettingsFileTest, ASaveWritesTheFourChannelsAsTheyAre) {
   ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
   const QString file = folder.filePath("saved.twf");
   answerDialogsWith(window, file);
-  window.box->clearReceived();
+  window.clearReceived();
 
   window.control<QPushButton>("TntButton1").click();
 
@@ -177,7 +177,7 @@ TEST(SettingsFileTest, ASaveWritesTheFourChannelsAsTheyAre) {
   ASSERT_TRUE(contents.ok());
   EXPECT_EQ(contents.value().channels[0].GridMode, 3);
   EXPECT_EQ(contents.value().channels[0].GridOffset[4][0], (warp::OffsetPair{0, 8}));
-  EXPECT_TRUE(window.box->received().empty());
+  EXPECT_TRUE(window.allReceived().empty());
 }
 
 TEST(SettingsFileTest, AFileThatCannotBeUsedIsNamedAndChangesNothing) {
@@ -187,7 +187,7 @@ TEST(SettingsFileTest, AFileThatCannotBeUsedIsNamedAndChangesNothing) {
   window.connect();
   window.control<QAbstractButton>("WP9x9Btn").click();
   const warp::WarpModel before = window->warpModel();
-  window.box->clearReceived();
+  window.clearReceived();
 
   struct Case {
     const char* button;
@@ -209,7 +209,7 @@ TEST(SettingsFileTest, AFileThatCannotBeUsedIsNamedAndChangesNothing) {
     EXPECT_TRUE(shown.contains(c.shown)) << shown.toStdString();
     EXPECT_TRUE(window->warpModel().channel(0) == before.channel(0));
     EXPECT_EQ(window.control<QButtonGroup>("GridModeButtons").checkedId(), 5);
-    EXPECT_TRUE(window.box->received().empty());
+    EXPECT_TRUE(window.allReceived().empty());
   }
 }
 
@@ -229,7 +229,7 @@ TEST(SettingsFileTest, AFileWhoseWarpCannotBeBuiltIsRefusedBeforeAnythingChanges
   window.control<QAbstractButton>("WP9x9Btn").click();
   const warp::WarpModel before = window->warpModel();
   answerDialogsWith(window, file);
-  window.box->clearReceived();
+  window.clearReceived();
 
   window.control<QPushButton>("TntButton2").click();
 
@@ -244,7 +244,7 @@ TEST(SettingsFileTest, AFileWhoseWarpCannotBeBuiltIsRefusedBeforeAnythingChanges
     EXPECT_TRUE(window->warpModel().channel(channel) == before.channel(channel)) << channel;
   }
   EXPECT_EQ(window.control<QButtonGroup>("GridModeButtons").checkedId(), 5);
-  EXPECT_TRUE(window.box->received().empty());
+  EXPECT_TRUE(window.allReceived().empty());
 }
 
 // The box stops answering halfway through the second channel: the link's time-out ends the
@@ -288,7 +288,7 @@ TEST(SettingsFileTest, ABoxThatStopsAnsweringEndsTheLoadWithOneMessage) {
   EXPECT_EQ(window.control<QButtonGroup>("GridModeButtons").checkedId(), 0);
   EXPECT_FALSE(window->controller<SettingsFileController>()->loading());
 
-  window.box->clearReceived();
+  window.clearReceived();
   window.control<QAbstractButton>("BtnGridUp").click();
   ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
   EXPECT_EQ(window.received(kApplyWarpTable).size(), 1u);

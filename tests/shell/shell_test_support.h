@@ -42,8 +42,8 @@ Control& control(const QWidget& window, const char* name) {
 
 // Processes events until `done` holds. The bound is generous real time, there only so that a
 // broken window fails the test instead of hanging it. Waiting for events instead of polling
-// lets a table transfer run at the speed of its hand-overs; the window's 100 ms exchange
-// timer wakes the loop at least that often.
+// lets a table transfer run at the speed of its hand-overs; the link posts a task to the window
+// when its writer has written everything, which wakes the loop.
 inline bool waitFor(const std::function<bool()>& done) {
   const QDeadlineTimer giveUp(20000);
   while (!done()) {
@@ -98,13 +98,25 @@ class WindowOnBox {
     settle();
     control<QPushButton>("LinkBtn").click();
     waitFor([&] { return receivedAny(0x0003); });
+    clearReceived();
+  }
+
+  // Forgets what the box received so far, once the link has settled.
+  void clearReceived() const {
+    settleLink();
     box->clearReceived();
   }
 
   // Clicks a channel button and waits until that channel's tables have reached the box.
   void switchTo(int channel) const {
     control<QAbstractButton>(("BtnCh" + std::to_string(channel + 1)).c_str()).click();
-    waitFor([&] { return !m_window->deviceLink().TransferBusy(); });
+    settleLink();
+  }
+
+  // Waits until the link has sent everything queued, had its answers and written the last
+  // report: what the window asked for has reached the box.
+  void settleLink() const {
+    waitFor([&] { return m_window->deviceLink().idle(); });
   }
 
   // The window's warning box once it shows; null when none shows.
@@ -117,6 +129,12 @@ class WindowOnBox {
     return waitFor(shown) ? warning : nullptr;
   }
 
+  // Every report the box received, once the link has settled.
+  std::vector<sim::ReceivedReport> allReceived() const {
+    settleLink();
+    return box->received();
+  }
+
   bool receivedAny(std::uint32_t commandWord) const {
     for (const sim::ReceivedReport& report : box->received()) {
       if (report.commandWord() == commandWord) {
@@ -127,6 +145,7 @@ class WindowOnBox {
   }
 
   std::vector<sim::ReceivedReport> received(std::uint32_t commandWord) const {
+    settleLink();
     std::vector<sim::ReceivedReport> found;
     for (const sim::ReceivedReport& report : box->received()) {
       if (report.commandWord() == commandWord) {

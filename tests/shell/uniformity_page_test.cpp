@@ -34,7 +34,7 @@ void openUniformityPage(const WindowOnBox& window) {
   window.connect();
   window.switchTo(1);
   window.control<QTabWidget>("PCMain").setCurrentIndex(TMainForm::kUniformityPage);
-  window.box->clearReceived();
+  window.clearReceived();
 }
 
 void click(const WindowOnBox& window, const char* button) {
@@ -93,13 +93,13 @@ TEST(UniformityPageTest, TheCursorWrapsAtBothEndsAndTheMarkerFollows) {
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.button) + " to " + std::to_string(step.reached.column) + "," +
                  std::to_string(step.reached.row));
-    window.box->clearReceived();
+    window.clearReceived();
     click(window, step.button);
     EXPECT_EQ(cursorOf(*window), step.reached);
     const BoxNode seen = boxNode(window, 0);
     EXPECT_EQ(seen.markerX, step.markerX);
     EXPECT_EQ(seen.markerY, step.markerY);
-    EXPECT_EQ(window.box->received().size(), 1u) << "the marker and nothing else";
+    EXPECT_EQ(window.allReceived().size(), 1u) << "the marker and nothing else";
   }
 }
 
@@ -128,7 +128,7 @@ TEST(UniformityPageTest, AutoUpdateAppliesTheTrackBarsAndManualModeLoadsTheNode)
   setAutoUpdate(window, false);
   gain.setValue(100);
   offset.setValue(7);
-  window.box->clearReceived();
+  window.clearReceived();
   click(window, "BtnUniCurLeft");
   EXPECT_EQ(gain.value(), 8191);
   EXPECT_EQ(offset.value(), 0);
@@ -209,7 +209,7 @@ TEST(UniformityPageTest, UpdateSendsThePackedNodeUnderTheCursor) {
     }
     window.control<QSlider>("UniGainValue").setValue(c.gain);
     window.control<QSlider>("UniOffsetValue").setValue(c.offset);
-    window.box->clearReceived();
+    window.clearReceived();
 
     click(window, "BtnUniformityUpdate");
 
@@ -240,14 +240,14 @@ TEST(UniformityPageTest, ResetStartsTheChannelsGridOverAndKeepsTheCursor) {
   gain.setValue(20);
   offset.setValue(300);
   click(window, "BtnUniCurDown");  // applies 20 / 300 to node 0,1
-  window.box->clearReceived();
+  window.clearReceived();
 
   click(window, "BtnResetUniformity");
 
   const auto resets = window.received(kResetUniformity);
   ASSERT_EQ(resets.size(), 1u);
   EXPECT_EQ(resets[0].bytes[link::offset::kChannel], 1);
-  EXPECT_EQ(window.box->received().size(), 1u);
+  EXPECT_EQ(window.allReceived().size(), 1u);
   EXPECT_EQ(gain.value(), 8191);
   EXPECT_EQ(offset.value(), 0);
   EXPECT_EQ(window.control<QLabel>("STUnOffsetVal").text(), "0");
@@ -294,7 +294,7 @@ TEST(UniformityPageTest, TheCursorNeverLeavesTheGridWhateverTheOutput) {
   EXPECT_EQ(cursorOf(*window), (adjust::UniformityNode{31, 19}));
   click(window, "BtnUniCurRight");  // from 20,12, the last node of the smaller output
   EXPECT_EQ(cursorOf(*window), (adjust::UniformityNode{0, 12}));
-  window.box->clearReceived();
+  window.clearReceived();
   click(window, "BtnUniformityUpdate");
   const auto pairs = registerPairs(window.received(kRegisterWrite).at(0));
   EXPECT_EQ(pairs.at(2).value, 0x80);  // node index 12 x 32 = 0x180, low byte first

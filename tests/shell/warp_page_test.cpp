@@ -90,11 +90,11 @@ TEST(WarpPageTest, AMoveOntoItsNeighbourShowsTheLimitColourAndSendsNothingElse) 
   clickAndWaitForTables(window, "BtnGridRight");
   clickAndWaitForTables(window, "BtnGridRight");
   EXPECT_EQ(channelWarp(window, 0).GridOffset[1][0].x, 118);
-  window.box->clearReceived();
+  window.clearReceived();
 
   click(window, "BtnGridRight");
 
-  const auto reports = window.box->received();
+  const auto reports = window.allReceived();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(registerPairs(reports[0]), link::registers::cursorColour(0xFF, 0x80, 0x00));
   EXPECT_FALSE(window->deviceLink().TransferBusy());
@@ -111,11 +111,11 @@ TEST(WarpPageTest, AMoveAnUndoAndAResetEachLeaveTheBoxWithTheTablesOfTheGrid) {
   auto window = folder.openWindow();
   window.connect();
   window.switchTo(1);
-  window.box->clearReceived();
+  window.clearReceived();
 
   // In the 2x2 mode a move takes the cursor's frame corner, without any colour.
   click(window, "BtnCursorRight");  // corner 1, top right
-  window.box->clearReceived();
+  window.clearReceived();
   clickAndWaitForTables(window, "BtnGridLeft");
   EXPECT_TRUE(window.received(kRegisterWrite).empty()) << "a corner move keeps the colour";
   const Tables cornerMoved = referenceTables([](warp::WarpModel& model) {
@@ -131,7 +131,7 @@ TEST(WarpPageTest, AMoveAnUndoAndAResetEachLeaveTheBoxWithTheTablesOfTheGrid) {
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  window.box->clearReceived();
+  window.clearReceived();
   QTest::keyClick(window.get(), Qt::Key_Escape);
   ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
   EXPECT_EQ(registerWrites(window), (std::vector<std::vector<link::RegisterPair>>{
@@ -151,17 +151,17 @@ TEST(WarpPageTest, AMoveAnUndoAndAResetEachLeaveTheBoxWithTheTablesOfTheGrid) {
 
   // Undo takes the last move back: the cursor goes to its point first, then the tables.
   click(window, "BtnCursorLeft");
-  window.box->clearReceived();
+  window.clearReceived();
   clickAndWaitForTables(window, "BtnUndo");
   expectBoxHolds(window, 1, centreMoved(8, 0));
-  const auto reports = window.box->received();
+  const auto reports = window.allReceived();
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(registerPairs(reports.front()), link::registers::cursorPosition(952, 532));
   EXPECT_EQ(channelWarp(window, 1).GridCursor, (warp::CursorPosition{8, 8}));
 
   // Reset: the box drops the channel's tables, the grid is back at its defaults, the mode, the
   // cursor and the other channels stay, and there is nothing left to undo.
-  window.box->clearReceived();
+  window.clearReceived();
   click(window, "BtnReset");
   const auto resets = window.received(kResetBoxWarp);
   ASSERT_EQ(resets.size(), 1u);
@@ -170,9 +170,9 @@ TEST(WarpPageTest, AMoveAnUndoAndAResetEachLeaveTheBoxWithTheTablesOfTheGrid) {
   EXPECT_EQ(channelWarp(window, 1).GridOffset, warp::OffsetGrid{});
   EXPECT_EQ(channelWarp(window, 1).GridMode, 1);
   EXPECT_EQ(channelWarp(window, 1).GridCursor, (warp::CursorPosition{8, 8}));
-  window.box->clearReceived();
+  window.clearReceived();
   click(window, "BtnUndo");
-  EXPECT_TRUE(window.box->received().empty());
+  EXPECT_TRUE(window.allReceived().empty());
 }
 
 // An undo builds the tables in the mode the move was made in, while the mode buttons keep
@@ -210,7 +210,7 @@ TEST(WarpPageTest, ThePatternListShowsThePatternOnTheBoxAndColoursTheCursor) {
   auto window = folder.openWindow();
   window.connect();
   window.switchTo(3);
-  window.box->clearReceived();
+  window.clearReceived();
 
   QTest::keyClick(&window.control<QComboBox>("CBPatternSel"), Qt::Key_M);  // "Magenta"
 
@@ -299,7 +299,7 @@ TEST(WarpPageTest, AnUndoOrAResetClickedDuringATransferWaitsForItsEnd) {
   click(window, "WP17x17Btn");
   click(window, "BtnCursorDown");
   click(window, "BtnCursorRight");  // (1, 1)
-  window.box->clearReceived();
+  window.clearReceived();
 
   click(window, "BtnGridRight");
   ASSERT_TRUE(window->deviceLink().TransferBusy());
@@ -307,7 +307,7 @@ TEST(WarpPageTest, AnUndoOrAResetClickedDuringATransferWaitsForItsEnd) {
 
   // The move: the cursor's colour and the transfer; the undo: the cursor's place, the
   // transfer (and the colour, written while the transfer runs).
-  const auto reports = window.box->received();
+  const auto reports = window.allReceived();
   ASSERT_EQ(reports.size(), 1u + 85u + 1u + 85u + 1u);
   EXPECT_EQ(reports[85].commandWord(), 0x1003u) << "the move's transfer ends first";
   EXPECT_EQ(registerPairs(reports[86]), link::registers::cursorPosition(112, 59));
@@ -318,7 +318,7 @@ TEST(WarpPageTest, AnUndoOrAResetClickedDuringATransferWaitsForItsEnd) {
   click(window, "BtnGridRight");
   ASSERT_TRUE(window->deviceLink().TransferBusy());
   click(window, "BtnReset");
-  EXPECT_EQ(window.box->received().back().commandWord(), kResetBoxWarp);
+  EXPECT_EQ(window.allReceived().back().commandWord(), kResetBoxWarp);
   EXPECT_FALSE(appliedTables(window, 0).x.has_value()) << "the reset came after the tables";
 }
 
@@ -350,9 +350,9 @@ TEST(WarpPageTest, ABoxThatStopsAnsweringEndsAMoveOrASaveToBoxAndTheNextOneWorks
     EXPECT_EQ(warning->text(), c.unanswered);
 
     window.box->faults().stopAnswering(false);
-    window.box->clearReceived();
+    window.clearReceived();
     clickAndWaitForTables(window, c.button);
-    const auto reports = window.box->received();
+    const auto reports = window.allReceived();
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().commandWord(), c.lastReport);
     EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 1);

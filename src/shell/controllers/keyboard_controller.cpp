@@ -13,7 +13,6 @@
 
 #include "controllers/uniformity_controller.h"
 #include "controllers/warp_controller.h"
-#include "input_hold.h"
 #include "link/device_link.h"
 #include "page_index.h"
 #include "warp/warp_model.h"
@@ -109,11 +108,6 @@ QWidget* KeyboardController::keyTarget() const {
 bool KeyboardController::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) {
-    return false;
-  }
-  // Input that the window holds off while it waits for the box is dropped, not mapped, whichever
-  // of the application's filters sees it first.
-  if (InputHold::active()) {
     return false;
   }
   // A key event travels from the window to the focused control and on to its parents; the map

@@ -3,15 +3,13 @@
 #include <QDir>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QStringList>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "box_wait.h"
-#include "input_hold.h"
 #include "link/device_link.h"
 #include "warp/warp_file.h"
 #include "warp/warp_model.h"
@@ -145,6 +143,9 @@ void SettingsFileController::TntButton1Click() {
 
 void SettingsFileController::TntButton2Click() {
   if (m_loading) {
+    // Only one load at a time: a second one would interleave its channels with the first's.
+    context().window.showWarning(
+        tr("Load Setting: a file is still being sent to the box. Try again when it is done."));
     return;
   }
   const QString fileName = m_dialogs->OpenDialog1();
@@ -166,20 +167,13 @@ void SettingsFileController::refuse(const QString& fileName, const warp::WarpSta
 }
 
 void SettingsFileController::load(const QString& fileName, const warp::WarpFileContents& contents) {
-  // No click, key or close reaches the window until the load is over: no second load, no
-  // channel switch, no move, no disconnect halfway.
-  const InputHold hold;
-  const QScopedValueRollback loadingFlag(m_loading, true);
-  // The tables of a transfer that is still running (the last move's) must not change under it.
-  waitWhileTransferBusy(context(), kTransferPoll);
-
   link::DeviceLink& link = context().link;
   WindowActions& window = context().window;
   const int current = link.CurrentChannel();
   const unsigned channelMask = window.ChannelMask();
   const bool connected = link.Connected();
-  // Checked against the channels the box has now, once the last transfer is over: a file the
-  // tables cannot follow is refused before anything changes.
+  // Checked against the channels the box has: a file the tables cannot follow is refused before
+  // anything changes.
   if (const warp::WarpStatus usable =
           warp::checkWarpFileForChannels(context().warp, contents, channelMask);
       !usable) {
@@ -192,50 +186,79 @@ void SettingsFileController::load(const QString& fileName, const warp::WarpFileC
       present.push_back(channel);
     }
   }
-  LoadProgress progress(m_window, connected ? static_cast<int>(present.size()) : 0);
-  std::vector<int> sent;
-  QString stopReason;
+  // The window takes the whole file at once; the link sends each present channel's tables in
+  // turn, behind whatever it still had to do, and the progress follows the link. Each channel
+  // notes whether the box left its transfer unanswered.
+  m_loading = true;
+  auto progress =
+      std::make_shared<LoadProgress>(m_window, connected ? static_cast<int>(present.size()) : 0);
+  auto unanswered = std::make_shared<std::vector<std::pair<int, QString>>>();
+  std::vector<int> queued;
   const warp::WarpStatus loaded =
       warp::applyCheckedWarpFile(context().warp, contents, channelMask, [&](int channel) {
         link.setCurrentChannel(channel);
-        progress.sending(channel);
+        const int timeoutsBefore = window.unansweredExchangeCount();
+        link.whenDone([progress, channel] { progress->sending(channel); });
         link.SendTable();
-        const BoxWait wait = waitWhileTransferBusy(context(), kTransferPoll);
-        if (connected && !link.Connected()) {
-          stopReason = tr("the box was disconnected");
-          return false;
-        }
-        if (wait == BoxWait::TimedOut) {
-          stopReason = tr("the box did not answer (%1)").arg(window.lastUnansweredExchange());
-          return false;
-        }
-        sent.push_back(channel);
+        link.whenDone([&window, unanswered, channel, timeoutsBefore] {
+          if (window.unansweredExchangeCount() != timeoutsBefore) {
+            unanswered->emplace_back(channel, window.lastUnansweredExchange());
+          }
+        });
+        queued.push_back(channel);
         return true;
       });
-
-  progress.close();
   // Also after a load that stopped: the controls and the preview show what the window holds.
   link.setCurrentChannel(current);
   window.UpdataChannelData();
   context().warp.CopyGridToFinal(current);
+  link.whenDone([this, progress, unanswered, fileName, loaded, present, queued, connected] {
+    progress->close();
+    m_loading = false;
+    finishLoad(fileName, loaded, present, queued, *unanswered, connected);
+  });
+}
+
+void SettingsFileController::finishLoad(const QString& fileName, const warp::WarpStatus& loaded,
+                                        const std::vector<int>& present,
+                                        const std::vector<int>& queued,
+                                        const std::vector<std::pair<int, QString>>& unanswered,
+                                        bool connected) {
+  WindowActions& window = context().window;
+  if (connected && !context().link.Connected()) {
+    window.showWarning(loadStoppedMessage(fileName, present.empty() ? 0 : present.front(),
+                                          tr("the box was disconnected"), {}, {}, connected));
+    return;
+  }
+  if (!unanswered.empty()) {
+    std::vector<int> sent;
+    for (const int channel : queued) {
+      if (std::none_of(unanswered.begin(), unanswered.end(),
+                       [channel](const auto& failed) { return failed.first == channel; })) {
+        sent.push_back(channel);
+      }
+    }
+    const auto& [channel, exchange] = unanswered.front();
+    window.showWarning(loadStoppedMessage(
+        fileName, channel,
+        tr("CH %1 was not acknowledged: the box did not answer (%2)").arg(channel + 1).arg(exchange),
+        sent, {}, connected));
+    return;
+  }
   if (loaded) {
     return;
   }
-  // The load stopped at the first present channel whose tables did not reach the box; the
-  // present channels after it keep what they had.
+  // The load stopped at the first present channel whose tables could not be built; the present
+  // channels after it keep what they had.
   const auto stopped = std::find_if(present.begin(), present.end(), [&](int channel) {
-    return std::find(sent.begin(), sent.end(), channel) == sent.end();
+    return std::find(queued.begin(), queued.end(), channel) == queued.end();
   });
   if (stopped == present.end()) {
     window.showWarning(tr("Load Setting: %1\n%2.")
                            .arg(shownName(fileName), capitalised(fromModel(loaded.message()))));
     return;
   }
-  // A build that failed names its channel itself; a box that let the load down is named here.
-  const QString reason = stopReason.isEmpty()
-                             ? fromModel(loaded.message())
-                             : tr("loading stopped at CH %1: %2").arg(*stopped + 1).arg(stopReason);
-  window.showWarning(loadStoppedMessage(fileName, *stopped, reason, sent,
+  window.showWarning(loadStoppedMessage(fileName, *stopped, fromModel(loaded.message()), queued,
                                         std::vector<int>(std::next(stopped), present.end()),
                                         connected));
 }

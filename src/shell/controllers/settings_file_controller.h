@@ -2,7 +2,10 @@
 // file, Load Setting reads one back and streams each present channel's tables to the box.
 #pragma once
 
+#include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "feature_controller.h"
 
@@ -44,6 +47,10 @@ class SettingsFileController : public FeatureController {
  private:
   // Checks the contents against the channels the box has, then streams them channel by channel.
   void load(const QString& fileName, const warp::WarpFileContents& contents);
+  // Once the link has sent every channel of a load: closes the progress and says what went wrong.
+  void finishLoad(const QString& fileName, const warp::WarpStatus& loaded,
+                  const std::vector<int>& present, const std::vector<int>& queued,
+                  const std::vector<std::pair<int, QString>>& unanswered, bool connected);
   // "Load Setting: FILE / the problem / Nothing was changed."
   void refuse(const QString& fileName, const warp::WarpStatus& problem);
 

@@ -48,11 +48,9 @@ StorageController::StorageController(WindowContext& context, WarpAdjustPage& pag
 }
 
 void StorageController::BtnSaveMapClick(int slot) {
-  link::DeviceLink& link = context().link;
-  if (link.TransferBusy()) {
-    return;
-  }
-  link.StartSaveToBox(slot);
+  // While the box is busy the save waits its turn; the tables of every move made before it
+  // reach the box first.
+  context().link.StartSaveToBox(slot);
 }
 
 void StorageController::RBProfileIdxClick(int profileIndex) {

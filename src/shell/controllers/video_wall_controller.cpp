@@ -5,8 +5,6 @@
 #include <chrono>
 
 #include "box_cursor.h"
-#include "box_wait.h"
-#include "input_hold.h"
 #include "link/device_link.h"
 #include "page_index.h"
 #include "video_wall_page.h"
@@ -20,8 +18,8 @@ using P = adjust::ChannelPicture;
 
 // The overlap reset looks for the acknowledgement of its first command every 50 ms, of the
 // others every 500 ms.
-constexpr std::chrono::milliseconds kFirstOverlapPoll = 50ms;
-constexpr std::chrono::milliseconds kOverlapPoll = 500ms;
+constexpr std::chrono::milliseconds kFirstOverlapPause = 50ms;
+constexpr std::chrono::milliseconds kOverlapPause = 500ms;
 
 }  // namespace
 
@@ -97,22 +95,16 @@ void VideoWallController::TabVideoWallShow() {
 }
 
 void VideoWallController::BtnOverLapResetClick() {
-  // The waits below let the box's replies through but hold the user's input off; this hold
-  // covers the steps between them too.
-  const InputHold hold;
   constexpr std::array<PictureValue, 4> edges{&P::OverLapLeft, &P::OverLapRight, &P::OverLapTop,
                                               &P::OverLapBottom};
   for (PictureValue edge : edges) {
     m_sliders->setStored(edge, 0);
   }
+  // Each command waits for the box's acknowledgement of the one before (the link sends one at
+  // a time); the pauses give the box the time it needs between the edges.
   for (int edge = 0; edge < static_cast<int>(edges.size()); ++edge) {
     context().link.SendOverLapCoommamd(edge, 0);
-    const auto poll = edge == 0 ? kFirstOverlapPoll : kOverlapPoll;
-    if (waitWhileTransferBusy(context(), poll) != BoxWait::Answered) {
-      // The box stopped answering (the user has been told) or went away: the rest would only
-      // wait in vain.
-      return;
-    }
+    context().link.pause(edge == 0 ? kFirstOverlapPause : kOverlapPause);
   }
 }
 

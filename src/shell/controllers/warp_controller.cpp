@@ -12,7 +12,6 @@
 
 #include "application.h"
 #include "box_cursor.h"
-#include "box_wait.h"
 #include "link/device_link.h"
 #include "page_index.h"
 #include "warp/warp_model.h"
@@ -164,10 +163,9 @@ void WarpController::BtnCursorRightClick() {
 // --- Point moves ---------------------------------------------------------------------------
 
 void WarpController::moveGridPoint(warp::GridDirection direction) {
+  // While the box is busy the point moves here at once; the link sends the newest tables when
+  // its turn comes.
   link::DeviceLink& link = context().link;
-  if (link.TransferBusy()) {
-    return;
-  }
   const int channel = context().CurrentChannel();
   const warp::GridMoveResult moved = context().warp.moveGridPoint(channel, direction);
   switch (moved.outcome) {
@@ -209,14 +207,7 @@ void WarpController::BtnGridRightClick() {
 
 // --- Undo and reset ------------------------------------------------------------------------
 
-void WarpController::finishRunningTransfer() {
-  // The link streams the model's tables as they are when each chunk goes out: tables changed
-  // halfway would reach the box half old, half new.
-  waitWhileTransferBusy(context(), kTransferPoll);
-}
-
 void WarpController::BtnUndoClick() {
-  finishRunningTransfer();
   const int channel = context().CurrentChannel();
   warp::WarpModel& model = context().warp;
   const std::optional<warp::UndoRecord> record = model.restoreUndoRecord(channel);
@@ -238,7 +229,6 @@ void WarpController::BtnUndoClick() {
 }
 
 void WarpController::BtnResetClick() {
-  finishRunningTransfer();
   context().warp.resetWarp(context().CurrentChannel());
   context().link.ResetBoxWarp();
   Button5Click();

@@ -48,9 +48,9 @@ class WarpController : public FeatureController {
   void BtnCursorLeftClick();
   void BtnCursorRightClick();
 
-  // Point moves (in the 2x2 mode, moves of the cursor's frame corner) by the step. Ignored while
-  // the box is busy with a transfer; a move onto a neighbour shows the cursor in the limit
-  // colour and changes nothing. An accepted move streams the new tables.
+  // Point moves (in the 2x2 mode, moves of the cursor's frame corner) by the step; a move onto a
+  // neighbour shows the cursor in the limit colour and changes nothing. An accepted move queues
+  // the new tables (a transfer still waiting for its turn takes them instead).
   void BtnGridUpClick();
   void BtnGridDownClick();
   void BtnGridLeftClick();
@@ -81,8 +81,6 @@ class WarpController : public FeatureController {
   void showGridMode();
   void moveCursor(int dx, int dy);
   void moveGridPoint(warp::GridDirection direction);
-  // Lets a transfer that is still streaming the tables end before they change under it.
-  void finishRunningTransfer();
   // A redraw of the preview once the running handler is over, when the grid it shows is final
   // (a channel switch builds the tables after the controls show the channel).
   void schedulePreview();
