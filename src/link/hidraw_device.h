@@ -23,6 +23,7 @@ class HidrawDevice final : public HidDevice {
   // way (one read() gives one report, one write() sends one). Sets the fd non-blocking for its
   // reads. Throws std::system_error when the cancel eventfd cannot be made (no fds left).
   HidrawDevice(int fd, std::uint16_t vendorId, std::uint16_t productId, HidReportLayout layout);
+  // Closes the node; no read or write may still be running.
   ~HidrawDevice() override;
 
   HidrawDevice(const HidrawDevice&) = delete;
