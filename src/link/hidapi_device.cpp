@@ -1,8 +1,18 @@
 #include "link/hidapi_device.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "link/report.h"
 
 namespace korvel2::link {
+
+namespace {
+
+// How long one hidapi read waits before the read looks for a cancel again.
+constexpr std::chrono::milliseconds kCancelCheckStep{100};
+
+}  // namespace
 
 HidapiDevice::HidapiDevice(hid_device* handle, std::uint16_t vendorId, std::uint16_t productId)
     : handle_(handle), vendorId_(vendorId), productId_(productId) {}
@@ -34,18 +44,32 @@ ReadResult HidapiDevice::read(std::span<std::uint8_t> buffer, std::chrono::milli
   if (buffer.size() < 2) {
     return {ReadResult::Status::Failed, 0};
   }
-  // hidapi returns unnumbered reports without the report ID; put the ID in front so the reply
-  // code sits at offset 5 as the layout has it.
-  buffer[0] = 0;
-  const int received = hid_read_timeout(handle_, buffer.data() + 1, buffer.size() - 1,
-                                        static_cast<int>(timeout.count()));
-  if (received < 0) {
-    return {ReadResult::Status::Failed, 0};
+  using Clock = std::chrono::steady_clock;
+  const bool forever = timeout.count() > std::numeric_limits<int>::max();
+  const Clock::time_point deadline =
+      forever ? Clock::time_point::max() : Clock::now() + std::max(timeout, timeout.zero());
+  for (;;) {
+    if (cancelled_.exchange(false)) {
+      return {ReadResult::Status::TimedOut, 0};
+    }
+    const auto left = forever ? kCancelCheckStep
+                              : std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto step = std::clamp(left, std::chrono::milliseconds::zero(), kCancelCheckStep);
+    // hidapi returns unnumbered reports without the report ID; put the ID in front so the reply
+    // code sits at offset 5 as the layout has it.
+    buffer[0] = 0;
+    const int received = hid_read_timeout(handle_, buffer.data() + 1, buffer.size() - 1,
+                                          static_cast<int>(step.count()));
+    if (received < 0) {
+      return {ReadResult::Status::Failed, 0};
+    }
+    if (received > 0) {
+      return {ReadResult::Status::Report, static_cast<std::size_t>(received) + 1};
+    }
+    if (!forever && Clock::now() >= deadline) {
+      return {ReadResult::Status::TimedOut, 0};
+    }
   }
-  if (received == 0) {
-    return {ReadResult::Status::TimedOut, 0};
-  }
-  return {ReadResult::Status::Report, static_cast<std::size_t>(received) + 1};
 }
 
 }  // namespace korvel2::link

@@ -1,7 +1,9 @@
-// One box opened through hidapi.
+// One box opened through hidapi, for platforms without hidraw (Linux uses HidrawDevice).
 #pragma once
 
 #include <hidapi/hidapi.h>
+
+#include <atomic>
 
 #include "link/hid_transport.h"
 
@@ -18,13 +20,15 @@ class HidapiDevice final : public HidDevice {
   void flush() override;
   bool write(std::span<const std::uint8_t> report) override;
   ReadResult read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
-  // hidapi cannot cancel a read; the reader's 100 ms read steps bound the wait instead.
-  void cancelRead() override {}
+  // hidapi cannot interrupt a read: a read waits in steps of 100 ms and looks for the cancel
+  // between them, so a cancel takes effect within one step.
+  void cancelRead() override { cancelled_.store(true); }
 
  private:
   hid_device* handle_;
   std::uint16_t vendorId_;
   std::uint16_t productId_;
+  std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace korvel2::link

@@ -2,6 +2,7 @@
 
 #include <hidapi/hidapi.h>
 
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
@@ -10,13 +11,22 @@
 #include "link/hid_change_monitor.h"
 #include "link/hidapi_device.h"
 
+#ifdef __linux__
+#include "link/hidraw_device.h"
+#endif
+
 namespace korvel2::link {
 
 namespace {
 
 class HidapiTransport final : public HidTransport {
  public:
-  HidapiTransport() {
+  explicit HidapiTransport(HidProblemLog problemLog) : problemLog_(std::move(problemLog)) {
+    if (!problemLog_) {
+      problemLog_ = [](std::string_view line) {
+        std::fprintf(stderr, "korvel2: %.*s\n", static_cast<int>(line.size()), line.data());
+      };
+    }
     hid_init();
     monitor_ = makeHidChangeMonitor([this] { notify(); }, [this] { return enumeratePaths(); });
   }
@@ -48,11 +58,26 @@ class HidapiTransport final : public HidTransport {
   }
 
   std::unique_ptr<HidDevice> checkOut(std::uint16_t vendorId, std::uint16_t productId) override {
+#ifdef __linux__
+    // hidapi's hidraw backend names each device by its node; open the first that opens.
+    for (const HidDeviceInfo& device : enumerate()) {
+      if (device.vendorId != vendorId || device.productId != productId) {
+        continue;
+      }
+      std::string error;
+      if (auto opened = HidrawDevice::open(device.path, vendorId, productId, error)) {
+        return opened;
+      }
+      problemLog_(error);
+    }
+    return nullptr;
+#else
     hid_device* handle = hid_open(vendorId, productId, nullptr);
     if (handle == nullptr) {
       return nullptr;
     }
     return std::make_unique<HidapiDevice>(handle, vendorId, productId);
+#endif
   }
 
  private:
@@ -72,6 +97,7 @@ class HidapiTransport final : public HidTransport {
     return paths;
   }
 
+  HidProblemLog problemLog_;
   std::mutex handlerMutex_;
   DeviceChangeHandler handler_;
   std::unique_ptr<HidChangeMonitor> monitor_;
@@ -79,8 +105,8 @@ class HidapiTransport final : public HidTransport {
 
 }  // namespace
 
-std::unique_ptr<HidTransport> makeHidapiTransport() {
-  return std::make_unique<HidapiTransport>();
+std::unique_ptr<HidTransport> makeHidapiTransport(HidProblemLog problemLog) {
+  return std::make_unique<HidapiTransport>(std::move(problemLog));
 }
 
 }  // namespace korvel2::link
