@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <filesystem>
 
 #include "dice.h"
@@ -41,8 +42,7 @@ std::unique_ptr<WarpFileDialogs> FileAnswers::dialogs(const TMainForm& window) {
 }
 
 void FileAnswers::actionStarts() {
-  m_expect = Expect::Nothing;
-  m_answer.clear();
+  m_answers.clear();
 }
 
 bool FileAnswers::isFileWarning(const QString& warning) {
@@ -52,47 +52,52 @@ bool FileAnswers::isFileWarning(const QString& warning) {
 
 QString FileAnswers::saveAnswer() {
   const QDir folder(m_folder);
+  Answer answer;
   switch (m_dice.weighted({70, 15, 15})) {
     case 0:
-      m_answer = folder.filePath(QString::fromLatin1(kSavedFiles[m_dice.below(2)]));
-      m_expect = Expect::Silence;
+      answer.file = folder.filePath(QString::fromLatin1(kSavedFiles[m_dice.below(2)]));
+      answer.expect = Expect::Silence;
       break;
     case 1:
-      m_answer.clear();
-      m_expect = Expect::Nothing;
+      answer.expect = Expect::Nothing;
       break;
     default:
-      m_answer = folder.filePath(QStringLiteral("no such folder/settings.twf"));
-      m_expect = Expect::SaveFailure;
+      answer.file = folder.filePath(QStringLiteral("no such folder/settings.twf"));
+      answer.expect = Expect::SaveFailure;
       break;
   }
-  return m_answer;
+  m_answers.push_back(answer);
+  return answer.file;
 }
 
 QString FileAnswers::openAnswer(const TMainForm& window) {
   const QDir folder(m_folder);
+  Answer answer;
+  answer.load = true;
   switch (m_dice.weighted({60, 10, 10, 20})) {
     case 0:
-      m_answer = folder.filePath(QString::fromLatin1(kSavedFiles[m_dice.below(2)]));
+      answer.file = folder.filePath(QString::fromLatin1(kSavedFiles[m_dice.below(2)]));
       break;
     case 1:
-      m_answer.clear();
-      m_expect = Expect::Nothing;
-      return m_answer;
+      answer.expect = Expect::Nothing;
+      m_answers.push_back(answer);
+      return answer.file;
     case 2:
-      m_answer = folder.filePath(QStringLiteral("never saved.twf"));
+      answer.file = folder.filePath(QStringLiteral("never saved.twf"));
       break;
     default:
-      m_answer = damagedCopy();
+      answer.file = damagedCopy();
       break;
   }
   // The window must refuse what its own reader refuses, and load the rest without a word.
-  const warp::WarpResult<warp::WarpFileContents> contents = warp::readWarpFile(pathOf(m_answer));
+  const warp::WarpResult<warp::WarpFileContents> contents =
+      warp::readWarpFile(pathOf(answer.file));
   const bool usable =
       contents.ok() &&
       warp::checkWarpFileForChannels(window.warpModel(), contents.value(), window.ChannelMask()).ok();
-  m_expect = usable ? Expect::Silence : Expect::LoadRefusal;
-  return m_answer;
+  answer.expect = usable ? Expect::Silence : Expect::LoadRefusal;
+  m_answers.push_back(answer);
+  return answer.file;
 }
 
 QString FileAnswers::damagedCopy() {
@@ -122,36 +127,64 @@ QString FileAnswers::damagedCopy() {
   return file;
 }
 
-std::optional<std::string> FileAnswers::judge(const std::optional<QString>& warning,
-                                              bool boxTrouble) const {
-  const std::string file = m_answer.toStdString();
-  const bool fileWarning = warning && isFileWarning(*warning);
-  switch (m_expect) {
+bool FileAnswers::Answer::explains(const QString& warning, bool boxTrouble) const {
+  const bool saveMessage = warning.startsWith(QLatin1String("Save Setting:"));
+  const bool loadMessage = warning.startsWith(QLatin1String("Load Setting:"));
+  switch (expect) {
+    case Expect::Nothing:
+      return false;
+    case Expect::Silence:
+      // A load the box let down halfway says so.
+      return load && boxTrouble && loadMessage;
+    case Expect::SaveFailure:
+      return saveMessage;
+    case Expect::LoadRefusal:
+      return loadMessage && warning.contains(QLatin1String("Nothing was changed."));
+  }
+  return false;
+}
+
+std::string FileAnswers::Answer::mismatch(const std::optional<QString>& warning) const {
+  const std::string name = file.toStdString();
+  const std::string shown =
+      warning ? '"' + warning->toStdString() + '"' : std::string("no warning");
+  switch (expect) {
     case Expect::Nothing:
       break;
     case Expect::Silence:
-      // A load the box let down halfway says so; anything else is news.
-      if (fileWarning && !(boxTrouble && warning->startsWith(QLatin1String("Load Setting:")))) {
-        return "the window warned about " + file + ", which it saved or can load: \"" +
-               warning->toStdString() + '"';
-      }
-      return std::nullopt;
+      return "the window warned about " + name + ", which it saved or can load: " + shown;
     case Expect::SaveFailure:
-      if (!fileWarning || !warning->startsWith(QLatin1String("Save Setting:"))) {
-        return "saving to " + file + " failed without a word";
-      }
-      return std::nullopt;
+      return "saving to " + name + " failed without a word (" + shown + ')';
     case Expect::LoadRefusal:
-      if (!fileWarning || !warning->startsWith(QLatin1String("Load Setting:")) ||
-          !warning->contains(QLatin1String("Nothing was changed."))) {
-        return "loading " + file + ", which cannot be loaded, was not refused (" +
-               (warning ? '"' + warning->toStdString() + '"' : std::string("no warning")) + ')';
-      }
-      return std::nullopt;
+      return "loading " + name + ", which cannot be loaded, was not refused (" + shown + ')';
   }
+  return "a settings-file warning without a settings-file answer: " + shown;
+}
+
+std::optional<std::string> FileAnswers::judge(const std::optional<QString>& warning,
+                                              bool boxTrouble) const {
+  const bool fileWarning = warning && isFileWarning(*warning);
+  // The answer whose message would show last: a later message replaces an earlier one in the
+  // window's warning box, a Cancel or a silent save leaves it.
+  const auto last = std::find_if(m_answers.rbegin(), m_answers.rend(), [](const Answer& answer) {
+    return answer.expect == Expect::SaveFailure || answer.expect == Expect::LoadRefusal;
+  });
   if (fileWarning) {
-    return "a settings-file warning without a settings-file answer: \"" + warning->toStdString() +
-           '"';
+    if (std::any_of(m_answers.begin(), m_answers.end(),
+                    [&](const Answer& answer) { return answer.explains(*warning, boxTrouble); })) {
+      return std::nullopt;
+    }
+    if (last != m_answers.rend()) {
+      return last->mismatch(warning);
+    }
+    const auto silent = std::find_if(m_answers.rbegin(), m_answers.rend(), [](const Answer& answer) {
+      return answer.expect == Expect::Silence;
+    });
+    return silent != m_answers.rend() ? silent->mismatch(warning) : Answer{}.mismatch(warning);
+  }
+  // No settings-file message shows, yet an answer called for one.
+  if (last != m_answers.rend()) {
+    return last->mismatch(warning);
   }
   return std::nullopt;
 }

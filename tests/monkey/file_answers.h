@@ -2,13 +2,16 @@
 // WarpFileDialogs; in a run the answers come from here instead of from Qt's file dialogs: a
 // file of the run's folder, Cancel, a folder that does not exist, a file that does not exist,
 // or a damaged copy of a saved file. Each answer says what the window must tell the user, which
-// the run compares with the warning it finds after the action.
+// the run compares with the warning it finds after the action. One action may answer several
+// times (the action's click, then impatient clicks while the window is busy), and the window's
+// one warning box shows the last message given, so the warning is judged against them all.
 #pragma once
 
 #include <QString>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvel2 {
 class TMainForm;
@@ -30,8 +33,9 @@ class FileAnswers {
   // Call before each action: the answers of the last one are forgotten.
   void actionStarts();
   // Judges the warning the window showed after the action (none, or its text) against the
-  // answers given during it. `boxTrouble`: a fault or an unplug may have stopped a load.
-  // Returns a finding, if any.
+  // answers given during it: a settings-file message must come from one of them, and without
+  // one no answer may have called for one. `boxTrouble`: a fault or an unplug may have stopped
+  // a load. Returns a finding, if any.
   std::optional<std::string> judge(const std::optional<QString>& warning, bool boxTrouble) const;
   // Whether `warning` is one of the settings files' messages.
   static bool isFileWarning(const QString& warning);
@@ -40,20 +44,31 @@ class FileAnswers {
   QString openAnswer(const TMainForm& window);
 
  private:
-  // What the window must say about the last answer.
+  // What the window must say about an answer.
   enum class Expect {
-    Nothing,      // no answer given, or Cancel
+    Nothing,      // Cancel
     Silence,      // saved or loaded: no message
     SaveFailure,  // "Save Setting: ..."
     LoadRefusal,  // "Load Setting: FILE / why / Nothing was changed."
+  };
+
+  struct Answer {
+    QString file;  // empty for Cancel
+    bool load = false;
+    Expect expect = Expect::Nothing;
+
+    // Whether this answer explains the settings-file message `warning`.
+    bool explains(const QString& warning, bool boxTrouble) const;
+    // What is wrong when `warning` (a settings-file message, another warning or none) is not
+    // what this answer called for.
+    std::string mismatch(const std::optional<QString>& warning) const;
   };
 
   QString damagedCopy();
 
   QString m_folder;
   Dice& m_dice;
-  Expect m_expect = Expect::Nothing;
-  QString m_answer;
+  std::vector<Answer> m_answers;  // the current action's, in order
 };
 
 }  // namespace korvel2::monkey

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "dice.h"
+#include "file_answers.h"
 #include "modal_watch.h"
 #include "monkey_run.h"
 #include "shell_test_support.h"
@@ -164,6 +165,41 @@ TEST(UniformityBarsWatchTest, TheBarsMayOnlyDifferFromTheNodeAfterTheUsersEdit) 
   EXPECT_EQ(watch.actionEnded(true),
             "the uniformity track bars show gain 200 and offset 0, CH 3 node (0, 0) stores 8191 "
             "and 0 after the window loaded them");
+}
+
+// One action may answer the settings-file dialogs more than once (its own click, then an impatient
+// one). The window's warning box shows the last message given; a Cancel after a failed save
+// leaves the save's message standing, and that message is no finding.
+TEST(FileAnswersTest, TheWarningIsJudgedAgainstEveryAnswerOfTheAction) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  Dice dice(11);
+  FileAnswers answers(folder.path(), dice);
+  QString saved;
+  QString opened = QStringLiteral("not asked yet");
+  for (int tries = 0; tries < 1000 && !(saved.contains("no such folder") && opened.isEmpty());
+       ++tries) {
+    answers.actionStarts();
+    saved = answers.saveAnswer();
+    opened = saved.contains("no such folder") ? answers.openAnswer(*window) : opened;
+  }
+  ASSERT_TRUE(saved.contains("no such folder") && opened.isEmpty())
+      << "the dice never gave a save into a missing folder and then a Cancel";
+  const QString saveFailure = QStringLiteral(
+      "Save Setting: cannot create the file.\nThe settings were not saved; a file that was there "
+      "is unchanged.");
+
+  EXPECT_EQ(answers.judge(saveFailure, false), std::nullopt);
+  const std::optional<std::string> silence = answers.judge(std::nullopt, false);
+  ASSERT_TRUE(silence.has_value());
+  EXPECT_NE(silence->find("failed without a word"), std::string::npos) << *silence;
+  EXPECT_TRUE(answers.judge(QStringLiteral("Load Setting: x\nBad.\nNothing was changed."), false))
+      << "no answer of the action was a load that could be refused";
+
+  answers.actionStarts();
+  EXPECT_EQ(answers.judge(saveFailure, false),
+            "a settings-file warning without a settings-file answer: \"" +
+                saveFailure.toStdString() + '"');
 }
 
 TEST(ModalWatchTest, DismissesWhatOpensAndTellsWhatInputCouldNotReach) {

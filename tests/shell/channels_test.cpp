@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
@@ -155,6 +156,37 @@ TEST(ChannelTest, ASwitchDuringATransferLetsItEndFirst) {
     EXPECT_EQ(reports[start + 85].commandWord(), 0x1003u);
     EXPECT_EQ(reports[start + 85].bytes[link::offset::kChannel], channel);
   }
+}
+
+// A reconnection: the link counts as connected at once, but the box's channels are set up only
+// when its information arrives. Channel keys pressed in between must not pick a channel from the
+// last connection's channels. They did: CH 3's key started a transfer, CH 4's key waited for it,
+// the channels were set up inside that wait (CH 2 current, its button down), and the switch
+// then went on to make CH 4 current behind the buttons.
+TEST(ChannelTest, ChannelKeysWaitUntilAReconnectionHasSetUpTheChannels) {
+  ProgramFolder folder;
+  auto window = folder.openWindow(boxWith({{1, {1920, 1080}}, {2, {1920, 1080}}, {3, {1920, 1080}}}));
+  window.connect();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto& linkButton = window.control<QPushButton>("LinkBtn");
+  linkButton.click();
+  ASSERT_FALSE(window->Connected());
+
+  linkButton.click();
+  ASSERT_TRUE(window->Connected());
+  ASSERT_FALSE(window.receivedAny(kSelectChannel)) << "the channels are not set up yet";
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+  QTest::keyClick(focus, Qt::Key_4, Qt::ControlModifier | Qt::AltModifier);
+  ASSERT_TRUE(waitFor([&] {
+    return window.receivedAny(kSelectChannel) && !window->deviceLink().TransferBusy();
+  }));
+
+  EXPECT_EQ(window->CurrentChannel(), 1);
+  EXPECT_EQ(window.control<QButtonGroup>("ChannelButtons").checkedId(), 1);
 }
 
 TEST(ChannelTest, TheBoxLearnsThePageCountedAmongTheVisibleOnes) {

@@ -211,14 +211,17 @@ void KeyboardController::channelKeys(int key, Qt::KeyboardModifiers held, bool& 
   }
   // Consumed whether or not the box has the channel.
   handled = true;
-  const int channel = key - Qt::Key_1;
-  if ((context().window.ChannelMask() & (1U << channel)) == 0) {
+  // The key does what a click on the channel's button does, and only where a click could: the
+  // buttons are enabled once the box's channels are set up. Until the box's information has
+  // come, a new connection has only the last box's channels to go by, and a switch taken then
+  // would be undone by the set-up behind the buttons (or go on after it, to a channel whose
+  // button is not down).
+  QAbstractButton* button = m_parts.channelButtons.button(key - Qt::Key_1);
+  if (button == nullptr || !button->isEnabled()) {
     return;
   }
-  if (QAbstractButton* button = m_parts.channelButtons.button(channel)) {
-    button->setChecked(true);
-  }
-  context().window.BtnChClick(channel);
+  button->setChecked(true);
+  context().window.BtnChClick(key - Qt::Key_1);
 }
 
 void KeyboardController::warpPageKeys(int key, Qt::KeyboardModifiers held, bool& handled) {
