@@ -157,7 +157,11 @@ void SettingsFileController::TntButton2Click() {
     refuse(fileName, contents.status());
     return;
   }
-  load(fileName, contents.value());
+  // The load takes its turn behind what the link still has to do (a connection's channel
+  // set-up above all), so it reads the channels as the box has them when it starts.
+  m_loading = true;
+  context().link.whenDone(
+      [this, fileName, loaded = contents.value()] { load(fileName, loaded); });
 }
 
 void SettingsFileController::refuse(const QString& fileName, const warp::WarpStatus& problem) {
@@ -177,6 +181,7 @@ void SettingsFileController::load(const QString& fileName, const warp::WarpFileC
   if (const warp::WarpStatus usable =
           warp::checkWarpFileForChannels(context().warp, contents, channelMask);
       !usable) {
+    m_loading = false;
     refuse(fileName, usable);
     return;
   }
@@ -187,9 +192,8 @@ void SettingsFileController::load(const QString& fileName, const warp::WarpFileC
     }
   }
   // The window takes the whole file at once; the link sends each present channel's tables in
-  // turn, behind whatever it still had to do, and the progress follows the link. Each channel
-  // notes whether the box left its transfer unanswered.
-  m_loading = true;
+  // turn, and the progress follows the link. Each channel notes whether the box left its
+  // transfer unanswered.
   auto progress =
       std::make_shared<LoadProgress>(m_window, connected ? static_cast<int>(present.size()) : 0);
   auto unanswered = std::make_shared<std::vector<std::pair<int, QString>>>();
