@@ -1,5 +1,6 @@
 #include "picture_scroll_bar.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -28,6 +29,17 @@ bool isScrollKey(int key) {
 
 PictureScrollBar::PictureScrollBar(QWidget* parent) : QScrollBar(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  m_keyGestureEnd.setSingleShot(true);
+  m_keyGestureEnd.setInterval(kKeyGestureEndDelay);
+  connect(&m_keyGestureEnd, &QTimer::timeout, this, &PictureScrollBar::endKeyGesture);
+}
+
+PictureScrollBar::~PictureScrollBar() {
+  // Nothing is sent from here: the window hides its bars (which ends a key gesture) before it
+  // goes, and what the gesture would reach may be gone already.
+  if (m_gestureKey != 0) {
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
 }
 
 void PictureScrollBar::mousePressEvent(QMouseEvent* event) {
@@ -56,26 +68,79 @@ void PictureScrollBar::keyPressEvent(QKeyEvent* event) {
   } else {
     QScrollBar::keyPressEvent(event);
   }
-  if (isScrollKey(key) && event->isAccepted()) {
-    m_keysHeld.insert(key);
+  if (!isScrollKey(key) || !event->isAccepted()) {
+    return;
   }
+  if (key != m_gestureKey) {
+    // The application filter has ended any gesture of another key already; this one is new.
+    endKeyGesture();
+    beginKeyGesture(key);
+  }
+  // The key is down again: a repeat of a held key, or a new press soon enough to go on with
+  // the same gesture.
+  m_keyGestureEnd.stop();
 }
 
 void PictureScrollBar::keyReleaseEvent(QKeyEvent* event) {
   QScrollBar::keyReleaseEvent(event);
-  // An auto-repeating key reports releases between its repeats; only the real one ends.
-  if (!event->isAutoRepeat() && m_keysHeld.erase(event->key()) != 0) {
-    emit scrollEnded();
+  // Every release counts, whatever its auto-repeat flag says: the gesture ends unless the key
+  // comes down again within the delay.
+  if (m_gestureKey != 0 && event->key() == m_gestureKey) {
+    m_keyGestureEnd.start();
   }
 }
 
 void PictureScrollBar::focusOutEvent(QFocusEvent* event) {
   QScrollBar::focusOutEvent(event);
-  // The release of a held key goes wherever the focus went; the gesture ends here.
-  if (!m_keysHeld.empty()) {
-    m_keysHeld.clear();
-    emit scrollEnded();
+  // The key's next press or release goes wherever the focus went; the gesture ends here.
+  endKeyGesture();
+}
+
+void PictureScrollBar::hideEvent(QHideEvent* event) {
+  QScrollBar::hideEvent(event);
+  // A page switched away or the window closing: the value goes out now rather than later,
+  // when the bar may belong to nothing the user sees.
+  endKeyGesture();
+}
+
+bool PictureScrollBar::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+      // The gesture key's own presses come to keyPressEvent (or go to a map that consumes
+      // them, which leaves the gesture as it is).
+      if (static_cast<QKeyEvent*>(event)->key() != m_gestureKey) {
+        endKeyGesture();
+      }
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+      endKeyGesture();
+      break;
+    default:
+      break;
   }
+  return QScrollBar::eventFilter(watched, event);
+}
+
+void PictureScrollBar::beginKeyGesture(int key) {
+  m_gestureKey = key;
+  // Installed last, the filter sees the input before the window's own filters (the keyboard
+  // map) act on it.
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+void PictureScrollBar::endKeyGesture() {
+  if (m_gestureKey == 0) {
+    return;
+  }
+  m_gestureKey = 0;
+  m_keyGestureEnd.stop();
+  QCoreApplication::instance()->removeEventFilter(this);
+  emit scrollEnded();
 }
 
 void PictureScrollBar::wheelEvent(QWheelEvent* event) {

@@ -449,6 +449,7 @@ TEST(KeyboardMapTest, ArrowsReachTheFocusedSliderOnThePicturePages) {
     SCOPED_TRACE(c.slider);
     showPage(window, c.page, c.slider);
     press(Qt::Key_Right);
+    ASSERT_TRUE(waitFor([&] { return !window.received(kParameterCommand).empty(); }));
     const auto sent = window.received(kParameterCommand);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(parameterText(sent[0]), c.sent);

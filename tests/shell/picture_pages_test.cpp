@@ -1,5 +1,6 @@
 // The picture pages at work through the real widgets, against the virtual box on the virtual
-// clock: a slider gesture sends one command with its final value, each reset sends its commands
+// clock: a slider gesture sends one command with its final value (a key gesture once its key
+// has been let go for the scroll bar's delay, on the real clock), each reset sends its commands
 // in order with its pauses, the overlap reset waits for every acknowledgement, and a channel
 // switch sends no picture command. The uniformity page has tests of its own.
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "held_key.h"
 #include "picture_scroll_bar.h"
 #include "slider_parts.h"
 #include "shell_test_support.h"
@@ -81,6 +83,12 @@ void openOnPage(const WindowOnBox& window, TMainForm::PageIndex page) {
   showPage(window, page);
 }
 
+// Waits until the box has received `count` ParameterCommands (a key gesture sends its command
+// the scroll bar's delay after the key was let go).
+bool waitForParameters(const WindowOnBox& window, std::size_t count) {
+  return waitFor([&] { return window.received(kParameterCommand).size() >= count; });
+}
+
 void sendKey(QWidget& target, QEvent::Type type, int key, bool autoRepeat = false) {
   QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
   QApplication::sendEvent(&target, &event);
@@ -136,6 +144,9 @@ TEST(PicturePagesTest, AGestureSendsOneCommandWithTheFinalValue) {
          sendKey(bar, QEvent::KeyRelease, Qt::Key_Right);
        },
        [](int) { return "EBG+2.6"; }},
+      {"key held as X repeats it", TMainForm::kEdgeBlend2Page, "SBEdgeTopShift",
+       [](PictureScrollBar& bar) { holdKeyAsX(bar, Qt::Key_Right, 5); },
+       [](int) { return "EFT+006"; }},
       {"Page Down", TMainForm::kEdgeBlend2Page, "SCColorGainB",
        [](PictureScrollBar& bar) { QTest::keyClick(&bar, Qt::Key_PageDown); },
        [](int) { return "EGB+051"; }},
@@ -156,11 +167,43 @@ TEST(PicturePagesTest, AGestureSendsOneCommandWithTheFinalValue) {
     showPage(window, c.page);
     auto& bar = window.control<PictureScrollBar>(c.slider);
     c.gesture(bar);
+    ASSERT_TRUE(waitForParameters(window, 1));
     const auto reports = window.received(kParameterCommand);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(parameterText(reports[0]), c.command(bar.value()));
     EXPECT_EQ(reports[0].bytes[link::offset::kChannel], 1);
     EXPECT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
+  }
+}
+
+// A held key as X delivers it (presses and releases, none flagged as a repeat): each hold sends
+// one command once the key has been let go for the delay; a mouse gesture right after a hold
+// sends the hold's value first, then its own.
+TEST(PicturePagesTest, EachKeyHoldSendsOneCommandAfterItsKeyIsLetGo) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  openOnPage(window, TMainForm::kEdgeBlend2Page);
+  auto& bar = window.control<PictureScrollBar>("SBEdgeLeftShift");
+  const auto idle = [&] { return waitFor([&] { return !window->deviceLink().TransferBusy(); }); };
+
+  holdKeyAsX(bar, Qt::Key_Right, 10);
+  EXPECT_TRUE(window.received(kParameterCommand).empty()) << "nothing is sent while it is held";
+  ASSERT_TRUE(waitForParameters(window, 1));
+  ASSERT_TRUE(idle());
+  holdKeyAsX(bar, Qt::Key_Right, 10);
+  ASSERT_TRUE(waitForParameters(window, 2));
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(parametersSent(window), (std::vector<std::string>{"EFL+011", "EFL+022"}));
+
+  window.box->clearReceived();
+  holdKeyAsX(bar, Qt::Key_Left, 4);
+  QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(bar, QStyle::SC_ScrollBarAddPage));
+  EXPECT_EQ(parametersSent(window), (std::vector<std::string>{"EFL+017", "EFL+018"}));
+  ASSERT_TRUE(idle());
+  QTest::qWait(static_cast<int>(2 * PictureScrollBar::kKeyGestureEndDelay.count()));
+  EXPECT_EQ(parametersSent(window).size(), 2u) << "the hold ended once";
+  for (const sim::ReceivedReport& report : window.received(kParameterCommand)) {
+    EXPECT_EQ(report.bytes[link::offset::kChannel], 1);
   }
 }
 
@@ -215,16 +258,17 @@ TEST(PicturePagesTest, EverySliderSendsItsCodeAtBothEndsOfItsRange) {
   window.connect();
   EXPECT_EQ(window->findChildren<PictureScrollBar*>().size(), cases.size())
       << "every picture slider is in the table";
+  // Each key press ends the key gesture before it at once; only the last one waits for its
+  // delay.
+  std::vector<std::string> expected;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.slider);
     auto& bar = window.control<PictureScrollBar>(c.slider);
-    for (const auto& [key, sent] :
-         {std::pair{Qt::Key_Home, c.home}, std::pair{Qt::Key_End, c.end}}) {
-      window.clearReceived();
-      QTest::keyClick(&bar, key);
-      EXPECT_EQ(parametersSent(window), std::vector<std::string>{sent});
-    }
+    QTest::keyClick(&bar, Qt::Key_Home);
+    QTest::keyClick(&bar, Qt::Key_End);
+    expected.insert(expected.end(), {c.home, c.end});
   }
+  ASSERT_TRUE(waitForParameters(window, expected.size()));
+  EXPECT_EQ(parametersSent(window), expected);
   int malformed = -1;
   window.box->inspect(
       [&](const sim::BoxProtocol& box) { malformed = box.malformedParameterCommands(); });
@@ -465,6 +509,7 @@ TEST(PicturePagesTest, NothingElseStartsWhileAResetRuns) {
     // Input is taken again afterwards.
     window.clearReceived();
     QTest::keyClick(&window.control<QWidget>(c.slider), Qt::Key_Home);
+    EXPECT_TRUE(waitForParameters(window, 1));
     EXPECT_EQ(parametersSent(window).size(), 1u);
   }
 }
@@ -477,6 +522,7 @@ TEST(PicturePagesTest, AnUnansweredSliderCommandTimesOutOnceAndTheNextOneGoesOut
   window.box->faults().stopAnswering();
 
   QTest::keyClick(&bar, Qt::Key_End);
+  ASSERT_TRUE(waitForParameters(window, 1));
   ASSERT_TRUE(window->deviceLink().TransferBusy());
   window.clock->advance(link::DeviceLink::kReplyTimeout + 1s);
   QMessageBox* warning = window.shownWarning();
@@ -487,6 +533,7 @@ TEST(PicturePagesTest, AnUnansweredSliderCommandTimesOutOnceAndTheNextOneGoesOut
   window.box->faults().stopAnswering(false);
   window.clearReceived();
   QTest::keyClick(&bar, Qt::Key_Home);
+  ASSERT_TRUE(waitForParameters(window, 1));
   EXPECT_EQ(parametersSent(window), std::vector<std::string>{"EFT+000"});
   EXPECT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
   EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 1u);
@@ -497,8 +544,10 @@ TEST(PicturePagesTest, AChannelSwitchSendsNoPictureCommand) {
   ProgramFolder folder;
   auto window = folder.openWindow();
   window.connect();
+  std::size_t sliders = 0;
   for (const char* slider : {"SBEdgeLeft", "SCColorGainR", "SBHZoom", "SBHPan", "SBOverLapTop"}) {
     QTest::keyClick(&window.control<PictureScrollBar>(slider), Qt::Key_End);
+    ASSERT_TRUE(waitForParameters(window, ++sliders));
   }
   EXPECT_EQ(parametersSent(window),
             (std::vector<std::string>{"LEB+800", "EGR+100", "HZM+014", "HPN+014", "OTE+900"}));

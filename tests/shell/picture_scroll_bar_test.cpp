@@ -1,5 +1,7 @@
 // The end of a scroll gesture on the picture pages' scroll bar, with real mouse, key and wheel
-// events: every gesture ends exactly once, after its last step; the program's changes end none.
+// events: every gesture ends exactly once, after its last step; a key gesture ends the delay
+// after its key's last release, or at once when other input comes first; the program's changes
+// end none.
 
 #include <gtest/gtest.h>
 
@@ -10,15 +12,22 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "held_key.h"
 #include "picture_scroll_bar.h"
 #include "slider_parts.h"
 
 namespace korvel2::testing {
 namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough past a key gesture's delay that a second end, if one were to come, has come.
+constexpr auto kPastTheKeyDelay = PictureScrollBar::kKeyGestureEndDelay + 200ms;
 
 // A bar of 0..100 with page steps of 10 next to an edit box that can take the focus from it.
 // It counts the gesture ends and the value each one saw.
@@ -53,6 +62,11 @@ class GestureBar {
     QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
                       Qt::NoModifier, phase, false);
     QApplication::sendEvent(bar, &event);
+  }
+
+  // Waits until `count` gestures have ended; false if they do not within a few seconds.
+  bool waitForEnds(std::size_t count) const {
+    return QTest::qWaitFor([&] { return ends.size() >= count; });
   }
 
   PictureScrollBar* bar = nullptr;
@@ -118,24 +132,6 @@ TEST(PictureScrollBarTest, EveryGestureEndsOnceWithItsFinalValue) {
          QTest::mouseRelease(g.bar, Qt::RightButton, {}, g.centreOf(QStyle::SC_ScrollBarAddLine));
        },
        0, is(50)},
-      {"key held with auto-repeat",
-       [](GestureBar& g) {
-         g.key(QEvent::KeyPress, Qt::Key_Right);
-         for (int repeat = 0; repeat < 3; ++repeat) {
-           g.key(QEvent::KeyRelease, Qt::Key_Right, true);
-           g.key(QEvent::KeyPress, Qt::Key_Right, true);
-         }
-         EXPECT_TRUE(g.ends.empty()) << "still held";
-         g.key(QEvent::KeyRelease, Qt::Key_Right);
-       },
-       1, is(54)},
-      {"Left", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_Left); }, 1, is(49)},
-      {"Up", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_Up); }, 1, is(49)},
-      {"Down", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_Down); }, 1, is(51)},
-      {"Page Up", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_PageUp); }, 1, is(40)},
-      {"Page Down", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_PageDown); }, 1, is(60)},
-      {"Home", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_Home); }, 1, is(0)},
-      {"End", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_End); }, 1, is(100)},
       {"a key that does not scroll", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_A); }, 0,
        is(50)},
       {"key held while the focus moves away",
@@ -189,6 +185,96 @@ TEST(PictureScrollBarTest, EveryGestureEndsOnceWithItsFinalValue) {
     if (c.ends == 1) {
       EXPECT_EQ(g.ends[0], g.bar->value()) << "the gesture ends with its final value";
     }
+  }
+}
+
+// A key gesture goes on while its key comes down again within the delay, whatever the events'
+// auto-repeat flags say, and ends once, the delay after the key's last release.
+TEST(PictureScrollBarTest, AKeyGestureEndsOnceTheDelayAfterItsLastRelease) {
+  struct Case {
+    const char* name;
+    std::function<void(GestureBar&)> gesture;
+    int value;
+  };
+  const std::vector<Case> cases = {
+      {"Left", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_Left); }, 49},
+      {"Up", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_Up); }, 49},
+      {"Down", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_Down); }, 51},
+      {"Page Up", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_PageUp); }, 40},
+      {"Page Down", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_PageDown); }, 60},
+      {"Home", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_Home); }, 0},
+      {"End", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_End); }, 100},
+      {"held, with repeats X reports as real presses and releases",
+       [](GestureBar& g) { holdKeyAsX(*g.bar, Qt::Key_Right, 8); }, 59},
+      {"held, with repeats flagged as auto-repeats",
+       [](GestureBar& g) {
+         g.key(QEvent::KeyPress, Qt::Key_Right);
+         for (int repeat = 0; repeat < 3; ++repeat) {
+           g.key(QEvent::KeyRelease, Qt::Key_Right, true);
+           g.key(QEvent::KeyPress, Qt::Key_Right, true);
+         }
+         g.key(QEvent::KeyRelease, Qt::Key_Right);
+       },
+       54},
+      {"pressed again within the delay",
+       [](GestureBar& g) {
+         QTest::keyClick(g.bar, Qt::Key_Down);
+         QTest::qWait(static_cast<int>(PictureScrollBar::kKeyGestureEndDelay.count() / 3));
+         QTest::keyClick(g.bar, Qt::Key_Down);
+       },
+       52},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GestureBar g;
+    ASSERT_TRUE(g.exposed);
+    c.gesture(g);
+    EXPECT_TRUE(g.ends.empty()) << "the last release does not end the gesture by itself";
+    ASSERT_TRUE(g.waitForEnds(1));
+    QTest::qWait(static_cast<int>(kPastTheKeyDelay.count()));
+    EXPECT_EQ(g.ends, std::vector<int>{c.value});
+    EXPECT_EQ(g.bar->value(), c.value);
+  }
+}
+
+// Right pressed and released (51), then other input before the delay is over: the key gesture
+// ends at once with its value, before the new input acts, and whatever the new input starts
+// ends as it would have anyway.
+TEST(PictureScrollBarTest, OtherInputEndsAPendingKeyGestureFirst) {
+  struct Case {
+    const char* name;
+    std::function<void(GestureBar&)> input;
+    std::vector<int> endsAtOnce;
+    std::vector<int> endsAfterTheDelay;
+  };
+  const std::vector<Case> cases = {
+      {"another scroll key", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_End); }, {51},
+       {51, 100}},
+      {"a key that does not scroll", [](GestureBar& g) { QTest::keyClick(g.bar, Qt::Key_A); },
+       {51}, {51}},
+      {"a key for another control", [](GestureBar& g) { QTest::keyClick(g.other, Qt::Key_A); },
+       {51}, {51}},
+      {"a trough click",
+       [](GestureBar& g) {
+         QTest::mouseClick(g.bar, Qt::LeftButton, {}, g.centreOf(QStyle::SC_ScrollBarAddPage));
+       },
+       {51, 61}, {51, 61}},
+      {"a wheel notch", [](GestureBar& g) { g.wheel(120); }, {51, 48}, {51, 48}},
+      {"a click elsewhere", [](GestureBar& g) { QTest::mouseClick(g.other, Qt::LeftButton); },
+       {51}, {51}},
+      {"the focus moving away", [](GestureBar& g) { g.other->setFocus(); }, {51}, {51}},
+      {"the bar hidden", [](GestureBar& g) { g.bar->hide(); }, {51}, {51}},
+      {"a change by the program", [](GestureBar& g) { g.bar->setValue(7); }, {}, {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GestureBar g;
+    ASSERT_TRUE(g.exposed);
+    QTest::keyClick(g.bar, Qt::Key_Right);
+    c.input(g);
+    EXPECT_EQ(g.ends, c.endsAtOnce);
+    QTest::qWait(static_cast<int>(kPastTheKeyDelay.count()));
+    EXPECT_EQ(g.ends, c.endsAfterTheDelay);
   }
 }
 
