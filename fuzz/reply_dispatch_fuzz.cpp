@@ -1,23 +1,28 @@
 // The reply dispatch of a connected link, fed any sequence of input reports. Each input gets a
-// fresh link, connected to a virtual box on a virtual clock; the box is told to stay silent, so
-// the only replies are the fuzzer's, delivered on this thread as the reader's hand-over would
-// deliver them. Between reports the input may start exchanges, switch channels or let time pass.
+// fresh link on a fresh virtual clock, connected to a silent box: it never answers, so the only
+// replies are the fuzzer's, delivered on this thread as the reader's hand-over would deliver
+// them. Between reports the input may start exchanges, switch channels or let time pass.
+//
+// The box is a silent one with no thread of its own (silent_box.h), so that a run with a fixed
+// seed takes the same course every time.
 //
 // Checked on every input: nothing crashes or reads out of bounds (ASan, UBSan); every reply
 // code is consumed; ChunkIndex never goes negative; the register tool never gets more pairs
 // than a report holds; and no chunk beyond the end of a table is ever sent.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "link/clock.h"
 #include "link/device_link.h"
 #include "link/link_window.h"
-#include "sim/virtual_box.h"
+#include "silent_box.h"
 
 namespace korvel2::fuzz {
 namespace {
@@ -66,10 +71,10 @@ link::Report reportFrom(FuzzInput& input) {
   return report;
 }
 
-void checkSentChunks(const sim::VirtualBox& box) {
-  for (const sim::ReceivedReport& sent : box.received()) {
-    const std::uint8_t chunk = sent.bytes[link::offset::kChannel];
-    switch (sent.commandWord()) {
+void checkSentChunks(const std::vector<link::Report>& sent) {
+  for (const link::Report& report : sent) {
+    const std::uint8_t chunk = report[link::offset::kChannel];
+    switch (link::getU32(report, link::offset::kWord)) {
       case 0x1001:
       case 0x1002:
         FUZZ_CHECK(chunk < link::kWarpTableRows);
@@ -92,12 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace std::chrono_literals;
   fuzz::FuzzInput input(data, size);
 
-  // One silent box serves every input: it never answers, so nothing it keeps can reach the
-  // link, and making a box per input would cost more than the input itself.
-  static link::VirtualClock clock;
-  static sim::VirtualBox box(clock);
-  box.faults().stopAnswering();
-  box.clearReceived();
+  link::VirtualClock clock;
+  fuzz::SilentBox box;
   fuzz::CheckingWindow window;
   link::WarpTable xTable{};
   link::WarpTable yTable{};
@@ -108,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   deviceLink.uiQueue().drain();  // the transport's first device-change notice
   deviceLink.LinkBtnClick();
   FUZZ_CHECK(deviceLink.Connected());
+  box.waitForReader();
 
   while (!input.empty()) {
     const std::uint8_t action = input.byte();
@@ -141,6 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(deviceLink.ChunkIndex() >= 0);
   }
-  fuzz::checkSentChunks(box);
+  fuzz::checkSentChunks(box.written());
   return 0;
 }

@@ -15,6 +15,12 @@ bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
+// True when bytes starting this way are taken for a byte-order mark by decodeText().
+bool startsWithByteOrderMark(std::span<const std::uint8_t> bytes) {
+  return startsWith(bytes, {0xEF, 0xBB, 0xBF}) || startsWith(bytes, {0xFF, 0xFE}) ||
+         startsWith(bytes, {0xFE, 0xFF});
+}
+
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -142,7 +148,11 @@ std::vector<std::uint8_t> encodeText(std::string_view text, TextEncoding encodin
   std::vector<std::uint8_t> out;
   if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithBom) {
     out.reserve(std::size(kUtf8Bom) + text.size());
-    if (encoding == TextEncoding::Utf8WithBom) {
+    const std::span<const std::uint8_t> textBytes(
+        reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    // Plain UTF-8 text that opens with the bytes of a byte-order mark would read back as
+    // another encoding, or lose its first bytes; the UTF-8 mark in front keeps it as it is.
+    if (encoding == TextEncoding::Utf8WithBom || startsWithByteOrderMark(textBytes)) {
       out.insert(out.end(), std::begin(kUtf8Bom), std::end(kUtf8Bom));
     }
     for (const char byte : text) {

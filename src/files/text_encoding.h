@@ -24,8 +24,10 @@ struct DecodedText {
 // an unpaired surrogate.
 std::optional<DecodedText> decodeText(std::span<const std::uint8_t> bytes);
 
-// The bytes of UTF-8 `text` in `encoding`, with its byte-order mark. Invalid UTF-8 becomes
-// U+FFFD in UTF-16 and is kept as it is in UTF-8.
+// The bytes of UTF-8 `text` in `encoding`, with its byte-order mark; decodeText() gives the
+// text back. Invalid UTF-8 becomes U+FFFD in UTF-16 and is kept as it is in UTF-8. Text for
+// plain UTF-8 that itself opens with the bytes of a byte-order mark (say a key name starting
+// "\xFF\xFE") gets the UTF-8 mark in front, as without it the file would read as UTF-16.
 std::vector<std::uint8_t> encodeText(std::string_view text, TextEncoding encoding);
 
 }  // namespace korvel2::files

@@ -41,6 +41,28 @@ TEST(TextEncoding, ByteOrderMarksAndSurrogatePairs) {
   EXPECT_EQ(encodeText("\xFF", TextEncoding::Utf16LittleEndian), bytesOf({0xFF, 0xFE, 0xFD, 0xFF}));
 }
 
+// A rewritten settings file can open with any bytes of a key name, even those of a mark.
+// Written as they are they would read as UTF-16 (or lose the UTF-8 mark's bytes): the text
+// must read back unchanged, with a UTF-8 mark in front where that takes one.
+TEST(TextEncoding, PlainUtf8OpeningWithTheBytesOfAMarkReadsBackAsWritten) {
+  const struct {
+    std::string text;
+    TextEncoding readAs;
+  } cases[] = {
+      {"\xFF\xFEStr2=c\n[SYSTEM]\nUI=0\n", TextEncoding::Utf8WithBom},
+      {"\xFE\xFFStr2=c\n", TextEncoding::Utf8WithBom},
+      {"\xEF\xBB\xBF[SYSTEM]\n", TextEncoding::Utf8WithBom},
+      {"\xFF\n\xFE", TextEncoding::Utf8},  // not a whole mark: left without one
+      {"\xEF\xBB[SYSTEM]\n", TextEncoding::Utf8},
+  };
+  for (const auto& [text, readAs] : cases) {
+    const std::optional<DecodedText> decoded = decodeText(encodeText(text, TextEncoding::Utf8));
+    ASSERT_TRUE(decoded.has_value()) << text;
+    EXPECT_EQ(decoded->utf8, text);
+    EXPECT_EQ(decoded->encoding, readAs) << text;
+  }
+}
+
 TEST(TextEncoding, BrokenUtf16IsRefused) {
   EXPECT_FALSE(decodeText(bytesOf({0xFF, 0xFE, 0x41})).has_value()) << "cut mid-unit";
   EXPECT_FALSE(decodeText(bytesOf({0xFF, 0xFE, 0x3D, 0xD8})).has_value()) << "lone high half";
