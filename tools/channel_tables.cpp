@@ -1,17 +1,8 @@
 #include "channel_tables.h"
 
-#include <charconv>
-
 #include "warp/warp_file.h"
 
 namespace korvel2::tools {
-
-bool parseChannel(std::string_view text, int& channel) {
-  const char* end = text.data() + text.size();
-  const auto [next, error] = std::from_chars(text.data(), end, channel);
-  return error == std::errc() && next == end && channel >= 0 &&
-         channel < korvel2::warp::kChannelCount;
-}
 
 warp::WarpResult<std::unique_ptr<warp::WarpModel>> buildChannelTables(
     const std::filesystem::path& file, int channel) {

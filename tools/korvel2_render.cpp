@@ -1,11 +1,11 @@
 // korvel2-render FILE.twf CHANNEL OUT.png [--pattern test-card|grid|white]
 //
-// Renders what channel CHANNEL of the box outputs after loading the warp settings file: the
-// channel's tables are built exactly as korvel2-tables builds them, then the test card (or its
-// grid, or the box's white test pattern) is drawn through them at the channel's output size,
-// with the picture settings at their defaults. Exit 0 on success, 1 when the file is invalid,
-// the tables cannot be built or the picture cannot be written (nothing is written then), 2 on
-// a usage error.
+// Renders what channel CHANNEL (1..4) of the box outputs after loading the warp settings file:
+// the channel's tables are built exactly as korvel2-tables builds them, then the test card (or
+// its grid, or the box's white test pattern) is drawn through them at the channel's output
+// size, with the picture settings at their defaults. OUT.png "-" is standard output. Exit 0 on
+// success, 1 when the file is invalid, the tables cannot be built or the picture cannot be
+// written (nothing is written then), 2 on a usage error.
 //
 // Qt is used only to encode the PNG.
 #include <QBuffer>
@@ -15,33 +15,44 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "channel_tables.h"
+#include "tool_command_line.h"
+#include "tool_output.h"
 #include "link/register_lists.h"
 #include "view/channel_output.h"
 #include "view/channel_renderer.h"
 #include "view/view_help.h"
-#include "warp/file_io.h"
 
 namespace {
 
+namespace tools = korvel2::tools;
 namespace view = korvel2::view;
 namespace warp = korvel2::warp;
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+constexpr const char* kTool = "korvel2-render";
 constexpr std::uint8_t kWhitePattern = korvel2::link::kPatternCode[1];
+constexpr std::string_view kValueOptions[] = {"pattern"};
 
 constexpr const char* kUsage =
     "usage: korvel2-render FILE.twf CHANNEL OUT.png [--pattern test-card|grid|white]\n"
-    "  Writes to OUT.png what channel CHANNEL (0..3) outputs with the warp of the settings\n"
-    "  file: the test card (default), its grid alone, or the box's white test pattern, drawn\n"
-    "  through the channel's position tables at its output size.\n";
+    "  Writes to OUT.png (\"-\" for standard output) what channel CHANNEL (1..4, as CH 1 ..\n"
+    "  CH 4 in the window) outputs with the warp of the settings file: the test card\n"
+    "  (default), its grid alone, or the box's white test pattern, drawn through the\n"
+    "  channel's position tables at its output size.\n"
+    "\n"
+    "options:\n"
+    "  --pattern NAME  test-card (default), grid or white\n"
+    "  -h, --help      print this help and exit\n"
+    "  --version       print the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the file is invalid, the tables cannot be built or\n"
+    "OUT.png cannot be written (nothing is written then), 2 on a usage error.\n";
 
 struct Arguments {
   std::string warpFile;
@@ -50,34 +61,31 @@ struct Arguments {
   std::string pattern = "test-card";
 };
 
-std::optional<Arguments> parseArguments(int argc, char** argv) {
-  std::vector<std::string_view> positional;
+// The arguments of a run, or the reason the command line is refused.
+std::variant<Arguments, std::string> runArguments(const tools::ToolCommandLine& line) {
+  if (line.positional.size() != 3) {
+    return "expected FILE.twf CHANNEL OUT.png, got " + std::to_string(line.positional.size()) +
+           " arguments";
+  }
   Arguments arguments;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--pattern" && i + 1 < argc) {
-      arguments.pattern = argv[++i];
-    } else if (argument.starts_with("--pattern=")) {
-      arguments.pattern = argument.substr(std::string_view("--pattern=").size());
-    } else if (argument.starts_with("--")) {
-      return std::nullopt;
-    } else {
-      positional.push_back(argument);
-    }
+  if (!tools::parseChannel(line.positional[1], arguments.channel)) {
+    return "CHANNEL must be 1, 2, 3 or 4, not \"" + line.positional[1] + "\"";
   }
-  if (positional.size() != 3 || !korvel2::tools::parseChannel(positional[1], arguments.channel) ||
-      (arguments.pattern != "test-card" && arguments.pattern != "grid" &&
-       arguments.pattern != "white")) {
-    return std::nullopt;
+  if (const auto pattern = line.options.find("pattern"); pattern != line.options.end()) {
+    arguments.pattern = pattern->second;
   }
-  arguments.warpFile = positional[0];
-  arguments.outFile = positional[2];
+  if (arguments.pattern != "test-card" && arguments.pattern != "grid" &&
+      arguments.pattern != "white") {
+    return "unknown pattern \"" + arguments.pattern + "\" (test-card, grid or white)";
+  }
+  arguments.warpFile = line.positional[0];
+  arguments.outFile = line.positional[2];
   return arguments;
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "korvel2-render: %s\n", message.c_str());
-  return kExitFailure;
+  std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+  return tools::kExitFailure;
 }
 
 // The picture as PNG bytes; empty when encoding failed.
@@ -98,19 +106,28 @@ std::vector<std::uint8_t> encodePng(const view::Picture& picture) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::fputs(kUsage, stdout);
-    std::fputs("\n", stdout);
-    std::fwrite(view::viewHelpText().data(), 1, view::viewHelpText().size(), stdout);
-    return 0;
+  const tools::ToolCommandLine line = tools::parseToolCommandLine(argc, argv, kValueOptions);
+  switch (line.request) {
+    case tools::ToolCommandLine::Request::Help:
+      std::fputs(kUsage, stdout);
+      std::fputs("\n", stdout);
+      std::fwrite(view::viewHelpText().data(), 1, view::viewHelpText().size(), stdout);
+      return tools::kExitSuccess;
+    case tools::ToolCommandLine::Request::Version:
+      tools::printVersion(kTool);
+      return tools::kExitSuccess;
+    case tools::ToolCommandLine::Request::UsageError:
+      return tools::refuseUsage(kTool, line.problem);
+    case tools::ToolCommandLine::Request::Run:
+      break;
   }
-  const std::optional<Arguments> arguments = parseArguments(argc, argv);
-  if (!arguments) {
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
+  const auto parsed = runArguments(line);
+  if (const auto* problem = std::get_if<std::string>(&parsed)) {
+    return tools::refuseUsage(kTool, *problem);
   }
+  const Arguments* arguments = &std::get<Arguments>(parsed);
 
-  const auto model = korvel2::tools::buildChannelTables(arguments->warpFile, arguments->channel);
+  const auto model = tools::buildChannelTables(arguments->warpFile, arguments->channel);
   if (!model) {
     return fail(model.message());
   }
@@ -132,8 +149,9 @@ int main(int argc, char** argv) {
   if (png.empty()) {
     return fail("the picture could not be encoded as PNG");
   }
-  if (warp::WarpStatus status = warp::writeFileAtomically(arguments->outFile, png); !status) {
-    return fail(status.message());
+  if (const std::string problem = tools::writeToolOutput(arguments->outFile, png);
+      !problem.empty()) {
+    return fail(problem);
   }
-  return 0;
+  return tools::kExitSuccess;
 }

@@ -1,48 +1,71 @@
 // korvel2-tables FILE.twf CHANNEL OUT.bin
 //
-// Exports the position tables of one channel of a warp settings file, as the box would get
-// them after loading the file: XTable then YTable, 125 rows of 78 signed 16-bit little-endian
-// words each (39,000 bytes). Exit 0 on success, 1 when the file is invalid or the tables cannot
-// be built (nothing is written then), 2 on a usage error.
+// Exports the position tables of one channel (1..4) of a warp settings file, as the box would
+// get them after loading the file: XTable then YTable, 125 rows of 78 signed 16-bit
+// little-endian words each (39,000 bytes). OUT.bin "-" is standard output. Exit 0 on success,
+// 1 when the file is invalid, the tables cannot be built or the output cannot be written
+// (nothing is written then), 2 on a usage error.
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "channel_tables.h"
-#include "warp/file_io.h"
+#include "tool_command_line.h"
+#include "tool_output.h"
 #include "warp/warp_model.h"
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+namespace tools = korvel2::tools;
+namespace warp = korvel2::warp;
+
+constexpr const char* kTool = "korvel2-tables";
 
 constexpr const char* kUsage =
     "usage: korvel2-tables FILE.twf CHANNEL OUT.bin\n"
-    "  Writes the XTable and YTable of CHANNEL (0..3) of the warp settings file to OUT.bin:\n"
-    "  2 x 125 rows x 78 signed 16-bit little-endian words (39000 bytes).\n";
+    "  Writes the XTable and YTable of CHANNEL (1..4, as CH 1 .. CH 4 in the window) of the\n"
+    "  warp settings file to OUT.bin (\"-\" for standard output): 2 x 125 rows x 78 signed\n"
+    "  16-bit little-endian words (39000 bytes).\n"
+    "\n"
+    "options:\n"
+    "  -h, --help  print this help and exit\n"
+    "  --version   print the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the file is invalid, the tables cannot be built or\n"
+    "OUT.bin cannot be written (nothing is written then), 2 on a usage error.\n";
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "korvel2-tables: %s\n", message.c_str());
-  return kExitFailure;
+  std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+  return tools::kExitFailure;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  namespace warp = korvel2::warp;
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::fputs(kUsage, stdout);
-    return 0;
+  const tools::ToolCommandLine line = tools::parseToolCommandLine(argc, argv, {});
+  switch (line.request) {
+    case tools::ToolCommandLine::Request::Help:
+      std::fputs(kUsage, stdout);
+      return tools::kExitSuccess;
+    case tools::ToolCommandLine::Request::Version:
+      tools::printVersion(kTool);
+      return tools::kExitSuccess;
+    case tools::ToolCommandLine::Request::UsageError:
+      return tools::refuseUsage(kTool, line.problem);
+    case tools::ToolCommandLine::Request::Run:
+      break;
+  }
+  if (line.positional.size() != 3) {
+    return tools::refuseUsage(kTool, "expected FILE.twf CHANNEL OUT.bin, got " +
+                                         std::to_string(line.positional.size()) + " arguments");
   }
   int channel = 0;
-  if (argc != 4 || !korvel2::tools::parseChannel(argv[2], channel)) {
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
+  if (!tools::parseChannel(line.positional[1], channel)) {
+    return tools::refuseUsage(kTool, "CHANNEL must be 1, 2, 3 or 4, not \"" +
+                                         line.positional[1] + "\"");
   }
 
-  const auto model = korvel2::tools::buildChannelTables(argv[1], channel);
+  const auto model = tools::buildChannelTables(line.positional[0], channel);
   if (!model) {
     return fail(model.message());
   }
@@ -55,8 +78,9 @@ int main(int argc, char** argv) {
       tables.push_back(static_cast<std::uint8_t>(byte));
     }
   }
-  if (warp::WarpStatus status = warp::writeFileAtomically(argv[3], tables); !status) {
-    return fail(status.message());
+  if (const std::string problem = tools::writeToolOutput(line.positional[2], tables);
+      !problem.empty()) {
+    return fail(problem);
   }
-  return 0;
+  return tools::kExitSuccess;
 }

@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "korvel2/version.h"
+
 namespace korvel2 {
 
 StartOptions parseStartOptions(const QStringList& arguments) {
@@ -27,6 +29,9 @@ StartOptions parseStartOptions(const QStringList& arguments) {
       QStringLiteral("Show the register tool (\"Velta Reg\"), the service page that reads and "
                      "writes the box's chip registers directly."));
   parser.addOption(registerTool);
+  const QCommandLineOption version(QStringLiteral("version"),
+                                   QStringLiteral("Print the program's version and exit."));
+  parser.addOption(version);
 
   StartOptions options;
   if (!parser.parse(arguments)) {
@@ -39,6 +44,8 @@ StartOptions parseStartOptions(const QStringList& arguments) {
     options.messageIsError = true;
   } else if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
     options.message = parser.helpText();
+  } else if (parser.isSet(version)) {
+    options.message = QStringLiteral("korvel2 " KORVEL2_VERSION "\n");
   } else {
     options.virtualBox = parser.isSet(virtualBox);
     options.registerTool = parser.isSet(registerTool);

@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 
+#include "korvel2/version.h"
+
 namespace korvel2::testing {
 
 inline std::string readText(const std::filesystem::path& path) {
@@ -62,6 +64,37 @@ class ToolTest : public ::testing::Test {
         EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
       }
     }
+  }
+
+  // The tool's output for "INPUTS OUT OPTIONS" is the same bytes in a file, on standard
+  // output for "-", and through /dev/stdout into a pipe, which is written, not replaced.
+  void expectSameOutputAnywhere(const std::string& inputs, const std::string& options) {
+    const std::filesystem::path file = folder_ / "file.out";
+    const std::filesystem::path dash = folder_ / "dash.out";
+    const std::filesystem::path piped = folder_ / "piped.out";
+    const std::filesystem::path status = folder_ / "status.txt";
+    ASSERT_EQ(run(inputs + " " + file.string() + options), 0) << stderr_;
+    ASSERT_EQ(run(inputs + " -" + options + " >" + dash.string()), 0) << stderr_;
+    const std::string pipeline = "{ " + tool_ + " " + inputs + " /dev/stdout" + options +
+                                 "; echo $? >" + status.string() + "; } | cat >" +
+                                 piped.string();
+    ASSERT_EQ(std::system(pipeline.c_str()), 0);
+    EXPECT_EQ(readText(status), "0\n");
+    const std::string bytes = readText(file);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(readText(dash), bytes);
+    EXPECT_EQ(readText(piped), bytes);
+  }
+
+  // --version prints "TOOL VERSION"; an unknown option is refused with exit 2 and a reason.
+  void expectVersionAndUnknownOption(const std::string& name) {
+    const std::filesystem::path out = folder_ / "version.txt";
+    ASSERT_EQ(run("--version >" + out.string()), 0);
+    EXPECT_EQ(readText(out), name + " " + KORVEL2_VERSION + "\n");
+    EXPECT_EQ(run("--frobnicate"), 2);
+    EXPECT_NE(stderr_.find("unknown option --frobnicate"), std::string::npos) << stderr_;
+    EXPECT_EQ(run("-x"), 2);
+    EXPECT_NE(stderr_.find("unknown option -x"), std::string::npos) << stderr_;
   }
 
   std::filesystem::path folder_;

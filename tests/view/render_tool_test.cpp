@@ -47,7 +47,7 @@ TEST_F(RenderTool, WritesTheRenderedOutputOfTheLoadedTables) {
   ASSERT_TRUE(contents.ok());
 
   struct Case {
-    int channel;
+    int channel;  // the index; the tool is given channel + 1
     std::string option;
     SourcePicture source;
     std::uint8_t pattern;
@@ -60,7 +60,8 @@ TEST_F(RenderTool, WritesTheRenderedOutputOfTheLoadedTables) {
   for (const Case& test : cases) {
     const fs::path out = folder_ / ("ch" + std::to_string(test.channel) + ".png");
     ASSERT_EQ(
-        run(file.string() + " " + std::to_string(test.channel) + " " + out.string() + test.option),
+        run(file.string() + " " + std::to_string(test.channel + 1) + " " + out.string() +
+            test.option),
         0)
         << stderr_;
 
@@ -103,16 +104,30 @@ TEST_F(RenderTool, FailuresWriteNothing) {
 
   const fs::path out = folder_ / "out.png";
   const korvel2::testing::RefusedRun cases[] = {
-      {file.string() + " 0 " + out.string(), 1},     // the build fails
-      {file.string() + " 1 " + out.string(), 1},     // a channel the file never laid out
-      {notWarp.string() + " 0 " + out.string(), 1},  // not a warp settings file
-      {(folder_ / "missing.twf").string() + " 0 " + out.string(), 1},
-      {file.string() + " 4 " + out.string(), 2},
-      {file.string() + " 0 " + out.string() + " --pattern red", 2},
-      {file.string() + " 0 " + out.string() + " --scale 2", 2},
-      {file.string() + " 0", 2},
+      {file.string() + " 1 " + out.string(), 1},     // the build fails
+      {file.string() + " 2 " + out.string(), 1},     // a channel the file never laid out
+      {notWarp.string() + " 1 " + out.string(), 1},  // not a warp settings file
+      {(folder_ / "missing.twf").string() + " 1 " + out.string(), 1},
+      {file.string() + " 0 " + out.string(), 2},     // channels are 1..4
+      {file.string() + " 5 " + out.string(), 2},
+      {file.string() + " 1 " + out.string() + " --pattern red", 2},
+      {file.string() + " 1 " + out.string() + " --pattern", 2},
+      {file.string() + " 1 " + out.string() + " --scale 2", 2},
+      {file.string() + " 1", 2},
   };
   expectRefusedWithoutWriting(cases, out);
+}
+
+TEST_F(RenderTool, WritesToStandardOutputAndThroughDevices) {
+  warp::WarpModel saved;
+  ASSERT_TRUE(saved.SetOutputResolution(3, 640, 480).ok());
+  const fs::path file = folder_ / "ch4.twf";
+  ASSERT_TRUE(warp::saveWarpFile(saved, file).ok());
+  expectSameOutputAnywhere(file.string() + " 4", " --pattern grid");
+}
+
+TEST_F(RenderTool, AnswersVersionAndRefusesUnknownOptions) {
+  expectVersionAndUnknownOption("korvel2-render");
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ TEST_F(TablesTool, ExportsTheTablesTheLoadBuilds) {
   const fs::path file = folder_ / "wall.twf";
   ASSERT_TRUE(saveWarpFile(saved, file).ok());
 
-  const fs::path out = folder_ / "ch2.bin";
-  ASSERT_EQ(run(file.string() + " 2 " + out.string()), 0) << stderr_;
+  const fs::path out = folder_ / "ch3.bin";
+  ASSERT_EQ(run(file.string() + " 3 " + out.string()), 0) << stderr_;  // CH 3, index 2
   const std::string bytes = readText(out);
   ASSERT_EQ(bytes.size(), 39000u);
 
@@ -62,15 +62,38 @@ TEST_F(TablesTool, FailuresWriteNothing) {
 
   const fs::path out = folder_ / "out.bin";
   const korvel2::testing::RefusedRun cases[] = {
-      {file.string() + " 0 " + out.string(), 1},     // the build fails
-      {file.string() + " 1 " + out.string(), 1},     // a channel the file never laid out
-      {notWarp.string() + " 0 " + out.string(), 1},  // not a warp settings file
-      {(folder_ / "missing.twf").string() + " 0 " + out.string(), 1},
-      {file.string() + " 4 " + out.string(), 2},
+      {file.string() + " 1 " + out.string(), 1},     // the build fails
+      {file.string() + " 2 " + out.string(), 1},     // a channel the file never laid out
+      {notWarp.string() + " 1 " + out.string(), 1},  // not a warp settings file
+      {(folder_ / "missing.twf").string() + " 1 " + out.string(), 1},
+      {file.string() + " 0 " + out.string(), 2},     // channels are 1..4
+      {file.string() + " 5 " + out.string(), 2},
       {file.string() + " x " + out.string(), 2},
-      {file.string() + " 0", 2},
+      {file.string() + " 1", 2},
+      {file.string() + " 1 " + out.string() + " --scale 2", 2},
   };
   expectRefusedWithoutWriting(cases, out);
+}
+
+TEST_F(TablesTool, WritesToStandardOutputAndThroughDevices) {
+  WarpModel saved;
+  ASSERT_TRUE(saved.SetOutputResolution(3, 1280, 720).ok());
+  const fs::path file = folder_ / "ch4.twf";
+  ASSERT_TRUE(saveWarpFile(saved, file).ok());
+
+  expectSameOutputAnywhere(file.string() + " 4", "");
+  // A device that takes nothing is reported and stays the device it was.
+  EXPECT_EQ(run(file.string() + " 4 /dev/full"), 1);
+  EXPECT_NE(stderr_.find("No space left on device"), std::string::npos) << stderr_;
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  // A folder is refused and left as it was.
+  fs::create_directory(folder_ / "out");
+  EXPECT_EQ(run(file.string() + " 4 " + (folder_ / "out").string()), 1);
+  EXPECT_TRUE(fs::is_empty(folder_ / "out"));
+}
+
+TEST_F(TablesTool, AnswersVersionAndRefusesUnknownOptions) {
+  expectVersionAndUnknownOption("korvel2-tables");
 }
 
 }  // namespace
