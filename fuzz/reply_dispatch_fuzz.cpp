@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static link::VirtualClock clock;
   static sim::VirtualBox box(clock);
   box.faults().stopAnswering();
-  box.clearReceived();
+  // This input's reports only; an input that sends more than this keeps its newest ones.
+  box.startRecording(4096);
   fuzz::CheckingWindow window;
   link::WarpTable xTable{};
   link::WarpTable yTable{};

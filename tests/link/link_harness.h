@@ -26,7 +26,10 @@ class LinkHarness {
                  std::chrono::seconds bound = std::chrono::seconds(30));
   // Performs the start-up enumeration, connects and waits for the information reply.
   void connect();
-  // Reports the box received since the harness was made.
+  // The reports the box keeps for sent(): more than any test sends.
+  static constexpr std::size_t kRecordedReports = 4096;
+
+  // Reports the box received since the harness was made (or the last box.clearReceived()).
   std::vector<sim::ReceivedReport> sent() const { return box.received(); }
 
   link::VirtualClock clock;
