@@ -71,7 +71,6 @@ void transferWarpTables(benchmark::State& state, link::VirtualClock& clock,
       queue.waitForTask(1s);
       queue.drain();
     }
-    box.clearReceived();
   }
   perExchange(state);
 }

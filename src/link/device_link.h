@@ -248,7 +248,10 @@ class DeviceLink {
   // Tells the window whether the link is busy, on a change.
   void reportBusy();
 
+  // Tells the window a connection starts, then opens it, or leaves that to the moment the last
+  // connection has let go of the box.
   void connect();
+  void openConnection();
   void disconnect();
   // Connected clears: nothing more is written, the queue and whatever was owed are forgotten and
   // the window is told.

@@ -14,14 +14,20 @@ void DeviceLink::LinkBtnClick() {
 }
 
 void DeviceLink::connect() {
+  if (connectWhenRetired_) {
+    return;  // a Connect already waits for the last connection to let go
+  }
+  window_.connecting();
   if (!retiring_.empty()) {
     // The last connection still writes its final reports (BackToNormal's pause): the box is
     // still checked out to it. This Connect is made once it has let go.
     connectWhenRetired_ = true;
-    window_.connecting();
     return;
   }
-  window_.connecting();
+  openConnection();
+}
+
+void DeviceLink::openConnection() {
   auto connection = std::make_unique<Connection>();
   connection->device = transport_.checkOut(kBoxVendorId, kBoxProductId);
   if (!connection->device) {
@@ -125,7 +131,7 @@ void DeviceLink::retireConnection(bool deviceGone) {
       });
       if (retiring_.empty() && connectWhenRetired_) {
         connectWhenRetired_ = false;
-        connect();
+        openConnection();
       }
     });
   });

@@ -17,11 +17,16 @@ LinkServices hardwareLinkServices(std::unique_ptr<link::Clock> clock) {
   return services;
 }
 
-LinkServices virtualBoxLinkServices(std::unique_ptr<link::Clock> clock) {
+LinkServices virtualBoxLinkServices(std::unique_ptr<link::Clock> clock,
+                                    sim::VirtualBoxTiming timing,
+                                    const std::vector<sim::FaultSpec>& faults) {
   LinkServices services;
   services.clock = std::move(clock);
   auto box = std::make_unique<sim::VirtualBox>(*services.clock,
-                                               sim::VirtualBoxConfig::fourChannelPreset());
+                                               sim::VirtualBoxConfig::fourChannelPreset(), timing);
+  for (const sim::FaultSpec& fault : faults) {
+    box->faults().add(fault);
+  }
   services.boxOutput = view::virtualBoxOutput(*box);
   services.transport = std::move(box);
   return services;

@@ -11,6 +11,8 @@
 #include "link/clock.h"
 #include "link/hid_transport.h"
 #include "link/report_observer.h"
+#include "sim/fault_spec.h"
+#include "sim/virtual_box_timing.h"
 #include "view/box_output_source.h"
 
 namespace korvel2 {
@@ -34,9 +36,12 @@ LinkServices hardwareLinkServices(
     std::unique_ptr<link::Clock> clock = std::make_unique<link::SystemClock>());
 
 // Real time and a virtual box with four 1920 x 1080 channels and edge blending, listed as a
-// present box, so the window can be tried without hardware.
+// present box, so the window can be tried without hardware. It answers at `timing`'s pace
+// (instant unless told) and misbehaves as `faults` say.
 LinkServices virtualBoxLinkServices(
-    std::unique_ptr<link::Clock> clock = std::make_unique<link::SystemClock>());
+    std::unique_ptr<link::Clock> clock = std::make_unique<link::SystemClock>(),
+    sim::VirtualBoxTiming timing = sim::VirtualBoxTiming::instant(),
+    const std::vector<sim::FaultSpec>& faults = {});
 
 // The protocol trace (`--trace FILE`) on `clock`, which must outlive it. Throws
 // std::runtime_error naming the file and the reason when FILE cannot be appended to.

@@ -37,9 +37,11 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    korvel2::LinkServices services = options.virtualBox
-                                         ? korvel2::virtualBoxLinkServices(std::move(clock))
-                                         : korvel2::hardwareLinkServices(std::move(clock));
+    korvel2::LinkServices services =
+        options.virtualBox
+            ? korvel2::virtualBoxLinkServices(std::move(clock), options.virtualBoxTiming,
+                                              options.virtualBoxFaults)
+            : korvel2::hardwareLinkServices(std::move(clock));
     if (trace) {
       services.reportObservers.push_back(std::move(trace));
     }

@@ -17,6 +17,21 @@ StartOptions parseStartOptions(const QStringList& arguments) {
       QStringLiteral("Offer a virtual box (four 1920x1080 channels with edge blending) "
                      "instead of looking for one on USB."));
   parser.addOption(virtualBox);
+  const QCommandLineOption virtualBoxTiming(
+      QStringLiteral("virtual-box-timing"),
+      QStringLiteral("How fast the virtual box answers: usb (the default) at the pace of the "
+                     "real box, 9 ms per report each way on the wire; instant; or a whole number "
+                     "of milliseconds after each report."),
+      QStringLiteral("instant|usb|MS"));
+  parser.addOption(virtualBoxTiming);
+  const QCommandLineOption virtualBoxFault(
+      QStringLiteral("virtual-box-fault"),
+      QStringLiteral("A fault of the virtual box, aimed at the K-th report (from 1) with the "
+                     "command word CODE (hexadecimal, such as 3001): late:CODE:K:MS (the reply "
+                     "comes MS milliseconds late), drop:CODE:K (no reply) or unplug:CODE:K (the "
+                     "box is unplugged when the report arrives). Repeatable."),
+      QStringLiteral("SPEC"));
+  parser.addOption(virtualBoxFault);
   const QCommandLineOption trace(
       QStringLiteral("trace"),
       QStringLiteral("Append every report written to the box and every report received from it "
@@ -34,24 +49,51 @@ StartOptions parseStartOptions(const QStringList& arguments) {
   parser.addOption(version);
 
   StartOptions options;
+  const auto refuse = [&](const QString& error) {
+    options = StartOptions{};  // nothing of a refused command line is used
+    options.message = error + QStringLiteral("\n\n") + parser.helpText();
+    options.messageIsError = true;
+    return options;
+  };
   if (!parser.parse(arguments)) {
-    options.message = parser.errorText() + QStringLiteral("\n\n") + parser.helpText();
-    options.messageIsError = true;
-  } else if (!parser.positionalArguments().isEmpty()) {
-    options.message = QStringLiteral("Unexpected argument: %1\n\n")
-                          .arg(parser.positionalArguments().constFirst()) +
-                      parser.helpText();
-    options.messageIsError = true;
-  } else if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    return refuse(parser.errorText());
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    return refuse(
+        QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
+  }
+  if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
     options.message = parser.helpText();
-  } else if (parser.isSet(version)) {
+    return options;
+  }
+  if (parser.isSet(version)) {
     options.message = QStringLiteral("korvel2 " KORVEL2_VERSION "\n");
-  } else {
-    options.virtualBox = parser.isSet(virtualBox);
-    options.registerTool = parser.isSet(registerTool);
-    if (parser.isSet(trace)) {
-      options.traceFile = parser.value(trace);
+    return options;
+  }
+  if (!parser.isSet(virtualBox) &&
+      (parser.isSet(virtualBoxTiming) || parser.isSet(virtualBoxFault))) {
+    return refuse(
+        QStringLiteral("--virtual-box-timing and --virtual-box-fault need --virtual-box."));
+  }
+  if (parser.isSet(virtualBoxTiming)) {
+    const auto timing = sim::parseVirtualBoxTiming(parser.value(virtualBoxTiming).toStdString());
+    if (!timing.value) {
+      return refuse(QStringLiteral("--virtual-box-timing: ") +
+                    QString::fromStdString(timing.error));
     }
+    options.virtualBoxTiming = *timing.value;
+  }
+  for (const QString& text : parser.values(virtualBoxFault)) {
+    const auto fault = sim::parseFaultSpec(text.toStdString());
+    if (!fault.value) {
+      return refuse(QStringLiteral("--virtual-box-fault: ") + QString::fromStdString(fault.error));
+    }
+    options.virtualBoxFaults.push_back(*fault.value);
+  }
+  options.virtualBox = parser.isSet(virtualBox);
+  options.registerTool = parser.isSet(registerTool);
+  if (parser.isSet(trace)) {
+    options.traceFile = parser.value(trace);
   }
   return options;
 }

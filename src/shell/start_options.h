@@ -4,12 +4,21 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
+
+#include "sim/fault_spec.h"
+#include "sim/virtual_box_timing.h"
 
 namespace korvel2 {
 
 struct StartOptions {
   // `--virtual-box`: offer a virtual box with four channels instead of looking for hardware.
   bool virtualBox = false;
+  // `--virtual-box-timing instant|usb|MS`: how fast the virtual box answers; by default at the
+  // pace of the real box on USB, so trying the program shows real pacing.
+  sim::VirtualBoxTiming virtualBoxTiming = sim::VirtualBoxTiming::usb();
+  // `--virtual-box-fault SPEC`, repeatable: the virtual box's misbehaviour, in the order given.
+  std::vector<sim::FaultSpec> virtualBoxFaults;
   // `--trace FILE`: append every report written to the box and received from it to FILE.
   std::optional<QString> traceFile;
   // `--register-tool`: show the register tool's page, which is otherwise kept out of reach.

@@ -12,6 +12,35 @@ void FaultPlan::delayReplyTo(std::size_t reportNumber, link::Clock::Duration lat
   delayed_[reportNumber] = lateness;
 }
 
+void FaultPlan::dropReplyTo(CommandOccurrence report) {
+  std::lock_guard lock(mutex_);
+  droppedCommands_.insert(report);
+}
+
+void FaultPlan::delayReplyTo(CommandOccurrence report, link::Clock::Duration lateness) {
+  std::lock_guard lock(mutex_);
+  delayedCommands_[report] = lateness;
+}
+
+void FaultPlan::unplugOn(CommandOccurrence report) {
+  std::lock_guard lock(mutex_);
+  unplugCommands_.insert(report);
+}
+
+void FaultPlan::add(const FaultSpec& fault) {
+  switch (fault.kind) {
+    case FaultSpec::Kind::Late:
+      delayReplyTo(fault.report, fault.lateness);
+      break;
+    case FaultSpec::Kind::Drop:
+      dropReplyTo(fault.report);
+      break;
+    case FaultSpec::Kind::Unplug:
+      unplugOn(fault.report);
+      break;
+  }
+}
+
 void FaultPlan::stopAnswering(bool silent) {
   std::lock_guard lock(mutex_);
   silent_ = silent;
@@ -22,15 +51,22 @@ void FaultPlan::answerLate(link::Clock::Duration lateness) {
   lateness_ = lateness;
 }
 
-FaultPlan::Decision FaultPlan::decideReply(std::size_t reportNumber) const {
+FaultPlan::Decision FaultPlan::decideReply(std::size_t reportNumber,
+                                           CommandOccurrence report) const {
   std::lock_guard lock(mutex_);
-  if (silent_ || dropped_.contains(reportNumber)) {
-    return {false, {}};
+  if (unplugCommands_.contains(report)) {
+    return {true, false, {}};
+  }
+  if (silent_ || dropped_.contains(reportNumber) || droppedCommands_.contains(report)) {
+    return {false, false, {}};
   }
   if (const auto delayed = delayed_.find(reportNumber); delayed != delayed_.end()) {
-    return {true, delayed->second};
+    return {false, true, delayed->second};
   }
-  return {true, lateness_};
+  if (const auto delayed = delayedCommands_.find(report); delayed != delayedCommands_.end()) {
+    return {false, true, delayed->second};
+  }
+  return {false, true, lateness_};
 }
 
 bool FaultPlan::answering() const {

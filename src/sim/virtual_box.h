@@ -1,7 +1,24 @@
 // VirtualBox: a Tavrix box in software behind the same transport interface as real hardware.
-// Enumeration lists it while it is plugged in; checking it out gives its device. Replies are made
-// when a report is written and become readable by the reader, subject to the fault plan. Every
-// received report is recorded with the clock's time.
+// Enumeration lists it while it is plugged in; checking it out gives its device. The box acts on
+// a report once the whole report has arrived; its reply becomes readable as the timing and the
+// fault plan say, never before an earlier reply.
+//
+// Time. Every wait and timestamp is on the box's link::Clock. With the usb timing a write blocks
+// for 9 ms of that clock (as a hidraw write does) without holding up reads. A thread of the box
+// sleeps on the clock until the next reply is due; it never wakes on a period.
+//
+// Virtual time (link::VirtualClock, which moves only when someone moves it). The box moves the
+// clock forward itself for its own pace, so tests on virtual time get their replies without
+// advancing by hand:
+// - a usb write advances the clock to 9 ms after the write began;
+// - a read that would wait for a reply already on its way (its report arrived and any fault
+//   lateness has passed) advances the clock to the moment that reply becomes readable, and
+//   takes it. Time therefore moves when a reader waits for a reply, not behind the test's back
+//   while it is still writing: a test that writes two reports and then reads sees the replies
+//   at exactly 18 ms and 27 ms after the first write began.
+// Fault lateness (answerLate, delayReplyTo, late: faults) is misbehaviour, not pace: the box
+// never moves the clock across it, so on virtual time it passes only when the test or the code
+// under test moves the clock.
 #pragma once
 
 #include <cstddef>
@@ -16,22 +33,17 @@
 #include "sim/box_config.h"
 #include "sim/box_protocol.h"
 #include "sim/fault_plan.h"
+#include "sim/report_recording.h"
+#include "sim/virtual_box_timing.h"
 
 namespace korvel2::sim {
-
-struct ReceivedReport {
-  link::Clock::TimePoint time;
-  link::Report bytes{};  // what was written, zero beyond `length`
-  std::size_t length = 0;
-
-  std::uint32_t commandWord() const { return link::getU32(bytes, link::offset::kWord); }
-};
 
 class VirtualBox final : public link::HidTransport {
  public:
   // `clock` must outlive the box.
   explicit VirtualBox(link::Clock& clock,
-                      VirtualBoxConfig config = VirtualBoxConfig::fourChannelPreset());
+                      VirtualBoxConfig config = VirtualBoxConfig::fourChannelPreset(),
+                      VirtualBoxTiming timing = VirtualBoxTiming::instant());
   ~VirtualBox() override;
 
   VirtualBox(const VirtualBox&) = delete;
@@ -44,13 +56,15 @@ class VirtualBox final : public link::HidTransport {
   std::unique_ptr<link::HidDevice> checkOut(std::uint16_t vendorId,
                                             std::uint16_t productId) override;
 
-  // Cable. Unplugging empties what is waiting to be read, makes reads and writes of a
-  // checked-out device fail and tells the device-change handler (on the calling thread).
+  // Cable. Unplugging empties what is waiting to be read or on its way, makes reads and writes
+  // of a checked-out device fail and tells the device-change handler (on the calling thread; for
+  // an unplug fault, on the writing thread).
   void unplug();
   void plug();
   bool plugged() const;
 
   FaultPlan& faults();
+  VirtualBoxTiming timing() const;
 
   // Device side.
   void sendResolutionNotice(link::ReplyCode code, int channel);
@@ -59,16 +73,24 @@ class VirtualBox final : public link::HidTransport {
   // Runs `look` with the box's state, safely against concurrent writes.
   void inspect(const std::function<void(const BoxProtocol&)>& look) const;
 
-  // Recording.
-  std::size_t reportsReceived() const;           // all reports since the box was made
-  std::vector<ReceivedReport> received() const;  // those since the last clearReceived()
+  // All reports received since the box was made (a counter; nothing is kept for it).
+  std::size_t reportsReceived() const;
+
+  // Recording, for tests that look at what was sent. The box keeps no report until asked:
+  // startRecording() forgets what was recorded and keeps the reports received from then on,
+  // at most `capacity` of them; when full, the oldest is dropped for each new one. A capacity
+  // of 0 stops recording.
+  void startRecording(std::size_t capacity);
+  // The recorded reports, oldest first (empty when not recording).
+  std::vector<ReceivedReport> received() const;
+  // Forgets what was recorded; recording goes on with the same capacity.
   void clearReceived();
 
   struct Core;  // shared with checked-out devices
 
  private:
   std::shared_ptr<Core> core_;
-  std::jthread lateReplies_;  // moves late replies to the readable queue when they are due
+  std::jthread delivery_;  // makes replies readable when they are due
 };
 
 }  // namespace korvel2::sim

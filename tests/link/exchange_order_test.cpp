@@ -45,6 +45,8 @@ bool answered(std::uint32_t word) {
 }
 
 // The first place where a command was written while an answered one before it was still owed.
+// The version request that resynchronises the link after a time-out is the one report that goes
+// out while a reply is owed: it gives that reply up.
 std::ptrdiff_t firstOverlap(const std::vector<WireLog::Event>& events) {
   bool owed = false;
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -52,7 +54,7 @@ std::ptrdiff_t firstOverlap(const std::vector<WireLog::Event>& events) {
       owed = false;
       continue;
     }
-    if (owed) {
+    if (owed && events[i].word != 0x0001) {
       return static_cast<std::ptrdiff_t>(i);
     }
     owed = answered(events[i].word);

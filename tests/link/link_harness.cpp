@@ -9,7 +9,9 @@ LinkHarness::LinkHarness(sim::VirtualBoxConfig config, const MakeObservers& make
       link(box, clock, window,
            {xTable, yTable, gainTables, biasTables,
             [this](int channel) { return uniEnable[channel]; }},
-           makeObservers ? makeObservers(clock) : std::vector<link::ReportObserver*>{}) {}
+           makeObservers ? makeObservers(clock) : std::vector<link::ReportObserver*>{}) {
+  box.startRecording(kRecordedReports);
+}
 
 bool LinkHarness::pumpUntil(const std::function<bool()>& done, std::chrono::seconds bound) {
   const auto giveUp = std::chrono::steady_clock::now() + bound;

@@ -26,10 +26,14 @@ class LinkHarness {
                  std::chrono::seconds bound = std::chrono::seconds(30));
   // Performs the start-up enumeration, connects and waits for the information reply.
   void connect();
+  // The reports the box keeps for sent(): more than any test sends.
+  static constexpr std::size_t kRecordedReports = 4096;
+
   // Runs UI tasks until the link has sent everything queued, had its answers and written the last
   // report.
   bool settle() { return pumpUntil([&] { return link.idle(); }); }
-  // Reports the box received since the harness was made, once the link has settled.
+  // Reports the box received since the harness was made (or the last box.clearReceived()), once
+  // the link has settled.
   std::vector<sim::ReceivedReport> sent() {
     settle();
     return box.received();

@@ -2,6 +2,7 @@
 // user actions and box faults, checking after each (see monkey_run.h and docs/monkey.md).
 //
 //   korvel2_monkey [--seed N] [--actions N] [--register-tool] [--log-actions]
+//                  [--virtual-box-timing instant|usb|MS]
 //
 // Prints one line per finding as it is first seen and the figures at the end. Exit code 0
 // without findings, 1 with findings, 2 for a command line it does not understand.
@@ -54,7 +55,13 @@ int main(int argc, char** argv) {
                                         QStringLiteral("Drive the register tool's page too."));
   const QCommandLineOption logActions(QStringLiteral("log-actions"),
                                       QStringLiteral("Print every action as it is done."));
-  parser.addOptions({seed, actions, registerTool, logActions});
+  const QCommandLineOption boxTiming(
+      QStringLiteral("virtual-box-timing"),
+      QStringLiteral("How fast the virtual box answers: instant (the default), usb (9 ms per "
+                     "report each way, as the real box) or a whole number of milliseconds after "
+                     "each report. The box moves the run's virtual clock for its pace."),
+      QStringLiteral("instant|usb|MS"), QStringLiteral("instant"));
+  parser.addOptions({seed, actions, registerTool, logActions, boxTiming});
   if (!parser.parse(application.arguments()) || !parser.positionalArguments().isEmpty()) {
     std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
     return 2;
@@ -75,6 +82,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.actions = static_cast<int>(number);
+  const auto timing = korvel2::sim::parseVirtualBoxTiming(parser.value(boxTiming).toStdString());
+  if (!timing.value) {
+    std::fprintf(stderr, "--virtual-box-timing: %s\n", timing.error.c_str());
+    return 2;
+  }
+  options.boxTiming = *timing.value;
   options.registerTool = parser.isSet(registerTool);
   options.logActions = parser.isSet(logActions);
 

@@ -56,7 +56,8 @@ class MonkeyRun::Runner {
         m_out(out),
         m_dice(options.seed),
         m_figures(out),
-        m_window(m_folder.path(), sim::VirtualBoxConfig::fourChannelPreset(), true),
+        m_window(m_folder.path(), sim::VirtualBoxConfig::fourChannelPreset(), true, false,
+                 options.boxTiming),
         m_watch(m_dice),
         m_trouble(*m_window.box, *m_window.clock, m_window->deviceLink(), m_dice, m_figures),
         m_user(*m_window, m_dice),
@@ -130,7 +131,8 @@ class MonkeyRun::Runner {
 
   void oneAction(int number) {
     const Before before{m_window->CurrentChannel(), m_window->Connected()};
-    // The box keeps every report until told to forget them; an action looks at its own.
+    // The box records the newest reports it receives (WindowOnBox::kRecordedReports, far more
+    // than one action sends); an action looks at its own.
     m_window.box->clearReceived();
     m_trouble.actionStarts();
     m_files.actionStarts();

@@ -17,6 +17,8 @@
 #include <iosfwd>
 #include <memory>
 
+#include "sim/virtual_box_timing.h"
+
 namespace korvel2 {
 class TMainForm;
 }
@@ -34,6 +36,9 @@ struct RunOptions {
   bool registerTool = false;
   // Prints every action as it is done (to find the way to a finding).
   bool logActions = false;
+  // How fast the virtual box answers; on the run's virtual clock the box moves time on for its
+  // own pace, so usb costs no real time.
+  sim::VirtualBoxTiming boxTiming = sim::VirtualBoxTiming::instant();
   // Runs on the window and its box before the first action (the tests plant faults with it).
   std::function<void(TMainForm&, sim::VirtualBox&)> prepare;
 };

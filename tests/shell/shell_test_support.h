@@ -56,16 +56,22 @@ inline bool waitFor(const std::function<bool()>& done) {
 }
 
 // The window with its device link on a virtual box over virtual time. The window owns the box
-// and the clock; the test reaches them here.
+// and the clock; the test reaches them here. The box records what it receives.
 class WindowOnBox {
  public:
+  // The reports the box keeps for received(): more than the longest test sends between two
+  // clearReceived() (a Load Setting of four channels is 340 table reports and a few commands).
+  static constexpr std::size_t kRecordedReports = 4096;
+
   // With `mirroredView` the projector view keeps a mirror of the written reports, as it does on
   // real hardware, instead of reading the virtual box's state.
   WindowOnBox(const QString& programFolder, sim::VirtualBoxConfig config, bool plugged,
-              bool mirroredView = false) {
+              bool mirroredView = false,
+              sim::VirtualBoxTiming timing = sim::VirtualBoxTiming::instant()) {
     LinkServices services;
     auto clock = std::make_unique<link::VirtualClock>();
-    auto box = std::make_unique<sim::VirtualBox>(*clock, config);
+    auto box = std::make_unique<sim::VirtualBox>(*clock, config, timing);
+    box->startRecording(kRecordedReports);
     if (!plugged) {
       box->unplug();
     }

@@ -183,15 +183,62 @@ TEST_F(VirtualBoxTest, LateRepliesBecomeReadableWhenTheClockGetsThere) {
   EXPECT_TRUE(read(30s));
 }
 
-TEST_F(VirtualBoxTest, OneReplyCanComeLateWhileTheOthersComeAtOnce) {
-  box.faults().delayReplyTo(box.reportsReceived() + 1, 500ms);
-  Report command{};
-  link::writeCommandWord(command, link::CommandWord::GetVersion);
-  ASSERT_TRUE(device->write(command));  // its reply is held back
-  EXPECT_TRUE(exchange(command));
-  EXPECT_FALSE(read(20ms));
-  clock.advance(500ms);
+// Faults aimed at the K-th report with a command word, as the command line gives them; other
+// words and other occurrences are answered as usual.
+TEST_F(VirtualBoxTest, FaultsAimedAtTheKthReportWithACommandWord) {
+  Report version{};
+  link::writeCommandWord(version, link::CommandWord::GetVersion);
+  for (const char* spec : {"drop:0001:2", "late:1:3:200", "unplug:0x2001:2"}) {
+    box.faults().add(parseFaultSpec(spec).value.value());
+  }
+
+  EXPECT_TRUE(exchange(version));
+  EXPECT_FALSE(exchange(version)) << "the second GetVersion is dropped";
+  ASSERT_TRUE(device->write(version));
+  EXPECT_FALSE(read()) << "the third comes 200 ms late";
+  clock.advance(200ms);
   EXPECT_TRUE(read(30s));
+  EXPECT_TRUE(exchange(version)) << "the fourth is answered again";
+
+  int notices = 0;
+  box.setDeviceChangeHandler([&] { ++notices; });
+  EXPECT_TRUE(exchange(registerWrite(0, {{0x10, 0xAA}})));
+  EXPECT_TRUE(device->write(registerWrite(0, {{0x10, 0xBB}}))) << "the report got through";
+  EXPECT_FALSE(box.plugged()) << "the second register write unplugs the box";
+  EXPECT_EQ(notices, 2);
+  box.inspect([](const BoxProtocol& state) { EXPECT_EQ(state.channel(0).reg(0, 0x10), 0xAA); });
+  Report buffer{};
+  EXPECT_EQ(device->read(buffer, 0ms).status, link::ReadResult::Status::Failed);
+  EXPECT_EQ(box.reportsReceived(), 6u);
+}
+
+TEST_F(VirtualBoxTest, RecordsOnlyWhenAskedAndKeepsTheNewestUpToItsCapacity) {
+  const auto writeCommand = [&](std::uint32_t word) {
+    Report report{};
+    link::putU32(report, link::offset::kWord, word);
+    ASSERT_TRUE(device->write(report));
+  };
+  const auto recordedWords = [&] {
+    std::vector<std::uint32_t> words;
+    for (const ReceivedReport& report : box.received()) {
+      words.push_back(report.commandWord());
+    }
+    return words;
+  };
+  writeCommand(0x0A01);
+  EXPECT_TRUE(box.received().empty()) << "nothing is kept until a test asks";
+  box.startRecording(3);
+  for (std::uint32_t word = 0x0B01; word <= 0x0B05; ++word) {
+    writeCommand(word);
+  }
+  EXPECT_EQ(recordedWords(), (std::vector<std::uint32_t>{0x0B03, 0x0B04, 0x0B05}));
+  box.clearReceived();
+  writeCommand(0x0C01);
+  EXPECT_EQ(recordedWords(), (std::vector<std::uint32_t>{0x0C01}));
+  box.startRecording(0);
+  writeCommand(0x0D01);
+  EXPECT_TRUE(box.received().empty());
+  EXPECT_EQ(box.reportsReceived(), 8u);
 }
 
 TEST_F(VirtualBoxTest, UnpluggingHidesTheBoxAndFailsItsDevice) {
