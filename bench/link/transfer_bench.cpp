@@ -15,6 +15,7 @@
 #include "link/device_link.h"
 #include "link/report_trace.h"
 #include "link/ui_task_queue.h"
+#include "quiet_window.h"
 #include "sim/virtual_box.h"
 
 namespace korvel2 {
@@ -23,24 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kExchangesPerTransfer = 85;
-
-class QuietWindow final : public link::LinkWindow {
- public:
-  void appendLog(std::string_view) override {}
-  void boxPresenceChanged(bool) override {}
-  void connecting() override {}
-  void connectionChanged(bool) override {}
-  void beforeDisconnect() override {}
-  void DisConnect() override {}
-  void SetupChannel(const link::BoxInformation&) override { setUp = true; }
-  void inputResolutionChanged(const link::Resolution&) override {}
-  void outputResolutionChanged(const link::Resolution&) override {}
-  void registerWriteDone() override {}
-  void registerValues(std::span<const link::RegisterPair>) override {}
-  void ReadBank2() override {}
-  void exchangeTimedOut(std::string_view) override {}
-  bool setUp = false;
-};
 
 void perExchange(benchmark::State& state) {
   state.counters["per_exchange"] =

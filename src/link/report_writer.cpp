@@ -91,8 +91,10 @@ void ReportWriter::run(std::stop_token stop) {
     }
     bool nothingLeft = false;
     {
+      // Idle before anyone hears of it: who is told checks idle() at once.
       std::lock_guard lock(mutex_);
       nothingLeft = items_.empty();
+      busy_ = !nothingLeft;
     }
     if (nothingLeft && idle_) {
       idle_();

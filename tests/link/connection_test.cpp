@@ -1,9 +1,12 @@
 // Connecting and disconnecting through the real reader thread and hand-over.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "link_harness.h"
 
@@ -51,21 +54,25 @@ TEST(ConnectionTest, DisconnectWhileIdleEndsTheReaderAndSilencesEverySender) {
     h.link.BackToNormal(0b0011);
   };
   h.connect();
-  h.box.faults().stopAnswering();  // TransferBusy stays set across the disconnect
+  h.box.faults().stopAnswering();  // the edge blend's reply stays owed, the read waits its turn
+  const std::size_t before = h.box.reportsReceived() + 1;  // with the edge blend
   h.link.SetEdgeBlend(0, 100);
   h.link.readBank(0);
-  const std::size_t before = h.box.reportsReceived();
+  ASSERT_TRUE(h.pumpUntil([&] { return h.box.reportsReceived() == before; }));
+  EXPECT_EQ(h.link.queuedCount(), 1u);
 
   h.link.LinkBtnClick();
   EXPECT_FALSE(h.link.Connected());
   EXPECT_FALSE(h.link.readerRunning());
   EXPECT_EQ(h.window.captions.back(), kTextConnect);
   EXPECT_EQ(h.window.beforeDisconnectCalls, 1);
-  EXPECT_EQ(h.box.reportsReceived(), before + 2);  // BackToNormal for CH 1 and CH 2
   EXPECT_EQ(h.window.disconnectResets, 2);
   EXPECT_FALSE(h.link.RegisterReplyPending());
   EXPECT_FALSE(h.link.SecondHalfPending());
-  EXPECT_TRUE(h.link.TransferBusy());  // a disconnect leaves it as it was
+  EXPECT_FALSE(h.link.TransferBusy());  // what was owed and queued went with the connection
+  EXPECT_EQ(h.link.queuedCount(), 0u);
+  ASSERT_TRUE(h.waitUntilReleased());
+  EXPECT_EQ(h.box.reportsReceived(), before + 2);  // BackToNormal for CH 1 and CH 2, no read
 
   h.link.SendTable();
   h.link.SetColorGain(0, 10);
@@ -74,19 +81,18 @@ TEST(ConnectionTest, DisconnectWhileIdleEndsTheReaderAndSilencesEverySender) {
   EXPECT_EQ(h.box.reportsReceived(), before + 2);
 }
 
-// Blocks until the reader has handed a report over (without running it).
-void waitUntilHandedOver(LinkHarness& h) {
-  const auto giveUp = std::chrono::steady_clock::now() + 30s;
-  while (h.link.uiQueue().waitingCount() == 0 && std::chrono::steady_clock::now() < giveUp) {
-    h.link.uiQueue().waitForTask(5ms);
-  }
-  ASSERT_EQ(h.link.uiQueue().waitingCount(), 1u);
-}
+// Counts the reports the reader has read (reader thread).
+class ReadCounter final : public link::ReportObserver {
+ public:
+  void reportWritten(const link::Report&) override {}
+  void reportReceived(const link::Report&) override { ++count; }
+  std::atomic<int> count{0};
+};
 
 // The last acknowledgement of an exchange arrives while BackToNormal waits at the start of a
-// disconnect: the reader has handed it over when the disconnect stops the reader, and it is
-// dispatched then, ending its exchange as the box meant it.
-TEST(ConnectionTest, AReplyHandedOverWhenTheUserDisconnectsIsStillDispatched) {
+// disconnect: the reader hands it over, but the exchange ended with the connection, so the reply
+// changes nothing (no "Write Done!", no "WPM") and nothing more is written.
+TEST(ConnectionTest, AReplyHandedOverWhenTheUserDisconnectsChangesNothing) {
   const struct {
     const char* name;
     std::size_t reports;  // in the exchange; the reply to the last one comes late
@@ -98,16 +104,24 @@ TEST(ConnectionTest, AReplyHandedOverWhenTheUserDisconnectsIsStillDispatched) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LinkHarness h;
+    ReadCounter reads;
+    LinkHarness h(sim::VirtualBoxConfig::fourChannelPreset(),
+                  [&](link::Clock&) { return std::vector<link::ReportObserver*>{&reads}; });
     h.connect();
     const std::size_t last = h.box.reportsReceived() + c.reports;
     h.box.faults().delayReplyTo(last, 500ms);
     c.start(h.link);
     ASSERT_TRUE(h.pumpUntil([&] { return h.box.reportsReceived() == last; }));
     ASSERT_TRUE(h.link.TransferBusy());
+    const int readBefore = reads.count;
     h.window.onBeforeDisconnect = [&] {
-      h.link.BackToNormal(0);  // a single-channel box: only the one-second wait
-      waitUntilHandedOver(h);
+      h.link.BackToNormal(0);  // a single-channel box: only the one-second wait, which lets the
+                               // late reply come
+      const auto giveUp = std::chrono::steady_clock::now() + 30s;
+      while (reads.count == readBefore && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(1ms);
+      }
+      ASSERT_EQ(reads.count, readBefore + 1);
     };
     const std::size_t logLines = h.window.log.size();
 
@@ -115,20 +129,14 @@ TEST(ConnectionTest, AReplyHandedOverWhenTheUserDisconnectsIsStillDispatched) {
     EXPECT_FALSE(h.link.Connected());
     EXPECT_FALSE(h.link.readerRunning());
     EXPECT_FALSE(h.link.TransferBusy());
-    EXPECT_EQ(h.link.uiQueue().waitingCount(), 0u);
-    // The 0x1003 logs as always; the 0x0401's "WPM" is not written, the link being disconnected.
-    const bool applied = c.reports == 85;
-    EXPECT_EQ(h.window.log.size(), logLines + (applied ? 1 : 0));
-    if (applied) {
-      EXPECT_EQ(h.window.log.back(), "Write Done!");
-    }
+    ASSERT_TRUE(h.waitUntilReleased());
+    EXPECT_EQ(h.window.log.size(), logLines);
     EXPECT_EQ(h.box.reportsReceived(), last);
   }
 }
 
-// A disconnect in the middle of an exchange: no reply can come any more, so nothing times out,
-// while disconnected or after the next connect. TransferBusy stays set (a disconnect leaves it
-// as it was) until an acknowledged command of the new connection ends it.
+// A disconnect in the middle of an exchange: no reply can come any more, so what was owed goes
+// with the connection and nothing times out, while disconnected or after the next connect.
 TEST(ConnectionTest, ADisconnectCancelsTheTimeOutOfTheExchangeItInterrupts) {
   const struct {
     const char* name;
@@ -146,22 +154,20 @@ TEST(ConnectionTest, ADisconnectCancelsTheTimeOutOfTheExchangeItInterrupts) {
     ASSERT_TRUE(h.link.TransferBusy());
 
     h.link.LinkBtnClick();
+    EXPECT_FALSE(h.link.TransferBusy());
     h.clock.advance(20s);
     h.link.checkExchangeTimeouts();
-    EXPECT_TRUE(h.link.TransferBusy());
 
-    // The next connection opens the box afresh: the interrupted exchange can never be
-    // answered, so it ends there, and the next exchange is waited for as usual.
+    // The next connection opens the box afresh and waits for its own exchanges as usual.
     h.box.faults().stopAnswering(false);
     h.link.LinkBtnClick();
-    EXPECT_FALSE(h.link.TransferBusy());
     ASSERT_TRUE(h.pumpUntil([&] { return h.window.setupReports.size() == 2; }));
+    ASSERT_TRUE(h.settle());
     h.clock.advance(20s);
     h.link.checkExchangeTimeouts();
-    EXPECT_FALSE(h.link.TransferBusy());
 
     h.link.SetColorGain(0, 10);
-    ASSERT_TRUE(h.pumpUntil([&] { return !h.link.TransferBusy(); }));
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(h.window.timeouts.empty());
     for (const std::string& line : h.window.log) {
       EXPECT_EQ(line.rfind("Timeout:", 0), std::string::npos) << line;
@@ -178,9 +184,10 @@ TEST(ConnectionTest, ADeviceChangeHandledInsideADispatchDoesNotWaitForItself) {
   h.box.sendResolutionNotice(link::ReplyCode::InputResolutionChanged, 0);
   ASSERT_TRUE(h.pumpUntil([&] { return !h.window.inputNotices.empty(); }));
   EXPECT_FALSE(h.link.Connected());
-  ASSERT_TRUE(h.pumpUntil([&] { return !h.link.readerRunning(); }));
+  EXPECT_FALSE(h.link.readerRunning());
+  ASSERT_TRUE(h.waitUntilReleased());
   h.window.onInputResolution = nullptr;
-  h.link.LinkBtnClick();  // the box was released and can be checked out again
+  h.link.LinkBtnClick();
   EXPECT_TRUE(h.link.Connected());
 }
 
@@ -188,9 +195,9 @@ TEST(ConnectionTest, ReconnectAfterADisconnectStartsAFreshReader) {
   LinkHarness h;
   h.connect();
   h.link.LinkBtnClick();
-  h.link.LinkBtnClick();
-  EXPECT_TRUE(h.link.Connected());
+  h.link.LinkBtnClick();  // made once the last connection has let the box go
   ASSERT_TRUE(h.pumpUntil([&] { return h.window.setupReports.size() == 2; }));
+  EXPECT_TRUE(h.link.Connected());
   // The first caption comes from the start-up device-change notice.
   EXPECT_EQ(h.window.captions,
             (std::vector<int>{kTextConnect, kTextDisConnect, kTextConnect, kTextDisConnect}));

@@ -1,8 +1,10 @@
 // A box that drops, delays or stops answering, or leaves, and input that is plain garbage.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <random>
+#include <thread>
 
 #include "link_harness.h"
 
@@ -11,8 +13,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Counts the reports the writer has begun to write (writer thread).
+class WriteCounter final : public link::ReportObserver {
+ public:
+  void reportWritten(const link::Report&) override { ++count; }
+  void reportReceived(const link::Report&) override {}
+  std::atomic<int> count{0};
+};
+
 class FaultTest : public testing::Test {
  protected:
+  FaultTest()
+      : h(sim::VirtualBoxConfig::fourChannelPreset(),
+          [this](link::Clock&) { return std::vector<link::ReportObserver*>{&writes}; }) {}
   void SetUp() override { h.connect(); }
 
   // Sends a resolution notice and waits for it, so every reply read before it has been dispatched.
@@ -22,6 +35,7 @@ class FaultTest : public testing::Test {
     ASSERT_TRUE(h.pumpUntil([&] { return h.window.inputNotices.size() == seen + 1; }));
   }
 
+  WriteCounter writes;
   LinkHarness h;
 };
 
@@ -34,37 +48,51 @@ TEST_F(FaultTest, ADroppedAcknowledgementEndsTheTransferAfterItsTimeout) {
 
   h.clock.advance(1999ms);
   h.link.checkExchangeTimeouts();
-  EXPECT_TRUE(h.link.TransferBusy());
+  EXPECT_TRUE(h.window.timeouts.empty());
   h.clock.advance(1ms);
   h.link.checkExchangeTimeouts();
-  EXPECT_FALSE(h.link.TransferBusy());
   EXPECT_EQ(h.window.log.back(), "Timeout: XTable chunk 27");
   EXPECT_EQ(h.window.timeouts, (std::vector<std::string>{"XTable chunk 27"}));
+  // The version request resynchronises the link; the transfer does not go on.
+  ASSERT_TRUE(h.settle());
+  EXPECT_EQ(h.window.log.back(), "Resynchronised: Ver :517");
 
   h.clock.advance(10s);
   h.link.checkExchangeTimeouts();  // said once only
   EXPECT_EQ(h.window.timeouts.size(), 1u);
-  EXPECT_EQ(h.box.reportsReceived(), start + 10);
+  EXPECT_EQ(h.box.reportsReceived(), start + 11);
+  EXPECT_EQ(h.box.received().back().commandWord(), 0x0001u);
 }
 
 TEST_F(FaultTest, ALateReplyAfterTheTimeoutDoesNotResumeTheTransfer) {
-  h.box.faults().answerLate(3s);
   const std::size_t start = h.box.reportsReceived();
+  // Chunk 0 is acknowledged after its time-out, while the link resynchronises; the version
+  // request's answer comes after it, as a box answering in order sends them.
+  h.box.faults().delayReplyTo(start + 1, 3s);
+  h.box.faults().delayReplyTo(start + 2, 1500ms);
   h.link.SendTable();
+  ASSERT_TRUE(h.pumpUntil([&] { return h.box.reportsReceived() == start + 1; }));
   h.clock.advance(2s);
   h.link.checkExchangeTimeouts();
-  ASSERT_FALSE(h.link.TransferBusy());
+  ASSERT_EQ(h.window.timeouts.size(), 1u);
+  ASSERT_TRUE(h.pumpUntil([&] { return h.box.reportsReceived() == start + 2; }));
 
   h.clock.advance(1s);  // the box finally acknowledges chunk 0
-  flushReplies();
-  EXPECT_EQ(h.box.reportsReceived(), start + 1);
+  ASSERT_TRUE(h.pumpUntil(
+      [&] { return h.window.log.back() == "Reply 0x1001 ignored: nothing waits for it"; }));
+  EXPECT_EQ(h.link.ChunkIndex(), 0);
+  EXPECT_TRUE(h.link.TransferBusy());  // still resynchronising
+  h.clock.advance(500ms);
+  ASSERT_TRUE(h.settle());
+  EXPECT_EQ(h.window.log.back(), "Resynchronised: Ver :517");
+  EXPECT_EQ(h.box.reportsReceived(), start + 2);
   EXPECT_EQ(h.link.ChunkIndex(), 0);
 
   // A new transfer is acknowledged normally again.
-  h.box.faults().answerLate(0s);
   h.link.SendTable();
-  ASSERT_TRUE(h.pumpUntil([&] { return !h.link.TransferBusy(); }));
+  ASSERT_TRUE(h.settle());
   EXPECT_EQ(h.window.log.back(), "Write Done!");
+  EXPECT_EQ(h.window.timeouts.size(), 1u);
 }
 
 TEST_F(FaultTest, TheSaveIntoASlotHasTenSeconds) {
@@ -81,14 +109,30 @@ TEST_F(FaultTest, TheSaveIntoASlotHasTenSeconds) {
   EXPECT_EQ(h.window.timeouts, (std::vector<std::string>{"Save to Box slot 5"}));
 }
 
-TEST_F(FaultTest, BusyParameterCommandTimesOutAndClearsTransferBusy) {
+// A box that answers nothing at all: the window hears of it once, the link asks three times
+// for the version, then gives up and is free again.
+TEST_F(FaultTest, ASilentBoxIsReportedOnceAndTheLinkGoesOnWithoutIt) {
+  const std::size_t start = h.box.reportsReceived();
   h.box.faults().stopAnswering();
   h.link.SetColorGain(1, 40);
   EXPECT_TRUE(h.link.TransferBusy());
   h.clock.advance(2s);
   h.link.checkExchangeTimeouts();
-  EXPECT_FALSE(h.link.TransferBusy());
   EXPECT_EQ(h.window.log.back(), "Timeout: ParameterCommand EGG");
+  for (int request = 1; request <= link::DeviceLink::kResyncAttempts; ++request) {
+    EXPECT_TRUE(h.link.TransferBusy()) << request;
+    h.clock.advance(2s);
+    h.link.checkExchangeTimeouts();
+  }
+  EXPECT_FALSE(h.link.TransferBusy());
+  EXPECT_EQ(h.window.log.back(), "The box does not answer: going on without it");
+  EXPECT_EQ(h.window.timeouts, (std::vector<std::string>{"ParameterCommand EGG"}));
+  ASSERT_TRUE(h.settle());
+  const auto sent = h.box.received();
+  EXPECT_EQ(h.box.reportsReceived(), start + 4);
+  for (std::size_t i = sent.size() - 3; i < sent.size(); ++i) {
+    EXPECT_EQ(sent[i].commandWord(), 0x0001u);
+  }
 }
 
 TEST_F(FaultTest, UnplugMidTransferTakesTheDeviceChangePath) {
@@ -101,20 +145,27 @@ TEST_F(FaultTest, UnplugMidTransferTakesTheDeviceChangePath) {
   ASSERT_TRUE(h.link.TransferBusy());
 
   h.box.unplug();
-  h.link.GetVersion();  // before the change notice is handled: the write fails
-  EXPECT_EQ(h.window.log.back(), "Write failed: command 0x0001");
-
-  ASSERT_TRUE(h.pumpUntil([&] { return !h.link.Connected(); }));
+  // An acknowledgement read just before the cable went: the next chunk goes to a box that is
+  // gone. Its write has begun before the change notice is handled, and fails.
+  const int written = writes.count;
+  link::Report acknowledgement{};
+  link::putU32(acknowledgement, link::offset::kWord, 0x1001);
+  h.link.deliverReport(acknowledgement);
+  const auto giveUp = std::chrono::steady_clock::now() + 30s;
+  while (writes.count == written && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(h.pumpUntil([&] { return h.window.log.back() == "Write failed: command 0x1001"; }));
+  EXPECT_FALSE(h.link.Connected());
   EXPECT_FALSE(h.link.readerRunning());
   EXPECT_FALSE(h.window.linkButtonEnabled);
   EXPECT_EQ(h.window.beforeDisconnectCalls, 0);
 
-  // The chunk in flight can no longer be answered, and its deadline went with the connection:
-  // no time-out is reported, and TransferBusy stays as it was until an acknowledged command of
-  // a new connection.
+  // The chunk in flight can no longer be answered: it went with the connection, and no
+  // time-out is reported.
+  EXPECT_FALSE(h.link.TransferBusy());
   h.clock.advance(2s);
   h.link.checkExchangeTimeouts();
-  EXPECT_TRUE(h.link.TransferBusy());
   EXPECT_TRUE(h.window.timeouts.empty());
 }
 

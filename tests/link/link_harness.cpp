@@ -27,6 +27,12 @@ bool LinkHarness::pumpUntil(const std::function<bool()>& done, std::chrono::seco
   }
 }
 
+bool LinkHarness::waitUntilReleased() {
+  // A device checked out here is handed back at once, when the probe goes.
+  return pumpUntil(
+      [&] { return box.checkOut(link::kBoxVendorId, link::kBoxProductId) != nullptr; });
+}
+
 void LinkHarness::connect() {
   link.uiQueue().drain();  // the transport's first device-change notice
   ASSERT_TRUE(window.linkButtonEnabled);

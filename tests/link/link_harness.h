@@ -32,6 +32,9 @@ class LinkHarness {
   // Runs UI tasks until the link has sent everything queued, had its answers and written the last
   // report.
   bool settle() { return pumpUntil([&] { return link.idle(); }); }
+  // Runs UI tasks until the box is free to be checked out again: after a disconnect, once the
+  // link has written its last reports and let the device go.
+  bool waitUntilReleased();
   // Reports the box received since the harness was made (or the last box.clearReceived()), once
   // the link has settled.
   std::vector<sim::ReceivedReport> sent() {

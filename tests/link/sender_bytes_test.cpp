@@ -40,7 +40,7 @@ struct SenderCase {
   const char* name;
   std::function<void(DeviceLink&)> send;
   std::vector<Field> fields;
-  bool busy = false;
+  bool answered = true;  // the link waits for the box's reply
   std::chrono::milliseconds wait{0};
 };
 
@@ -125,17 +125,26 @@ TEST(SenderBytesTest, EachSenderWritesExactlyItsFields) {
       {"GetInformation", [](auto& l) { l.GetInformation(); }, {command(0x0002), {9, {1}}}},
       {"SelectChannel masks the channel",
        [](auto& l) { l.SelectChannel(6, 4); },
-       {command(0x0003), {9, {2}}, {10, {4}}}},
-      {"ResetBoxWarp", [](auto& l) { l.ResetBoxWarp(); }, {command(0x0101), {9, {1}}}},
+       {command(0x0003), {9, {2}}, {10, {4}}},
+       false},
+      {"ResetBoxWarp", [](auto& l) { l.ResetBoxWarp(); }, {command(0x0101), {9, {1}}}, false},
       {"SendAllResetCommand keeps byte 9",
        [](auto& l) { l.SendAllResetCommand(); },
-       {command(0x0102)}},
+       {command(0x0102)},
+       false},
       {"marker",
        [](auto& l) { l.SetEdgeBlendMarker(true); },
-       {command(0x0202), {9, {1}}, {10, {1}}}},
-      {"ResetUniformity", [](auto& l) { l.ResetUniformity(); }, {command(0x0301), {9, {1}}}},
-      {"SaveProfile", [](auto& l) { l.SaveProfile(3); }, {command(0x0501), {9, {1}}, {10, {3}}}},
-      {"LoadProfile", [](auto& l) { l.LoadProfile(4); }, {command(0x0502), {9, {1}}, {10, {4}}}},
+       {command(0x0202), {9, {1}}, {10, {1}}},
+       false},
+      {"ResetUniformity", [](auto& l) { l.ResetUniformity(); }, {command(0x0301), {9, {1}}}, false},
+      {"SaveProfile",
+       [](auto& l) { l.SaveProfile(3); },
+       {command(0x0501), {9, {1}}, {10, {3}}},
+       false},
+      {"LoadProfile",
+       [](auto& l) { l.LoadProfile(4); },
+       {command(0x0502), {9, {1}}, {10, {4}}},
+       false},
       {"UpdateWarpTable: 4-byte channel",
        [](auto& l) { l.UpdateWarpTable(); },
        {command(0x1003), {9, word(1)}}},
@@ -175,15 +184,16 @@ TEST(SenderBytesTest, EachSenderWritesExactlyItsFields) {
        {command(0x2002), {9, {1}}, {10, {1}}, {11, {5}}, {33, {0x12}}}},
   };
   for (const SenderCase& c : cases) {
-    ASSERT_TRUE(h.pumpUntil([&] { return !h.link.TransferBusy(); })) << c.name;
+    ASSERT_TRUE(h.settle()) << c.name;
     const Report before = h.link.OutputReport();
     const std::size_t count = h.box.reportsReceived();
     const auto start = h.clock.now();
     c.send(h.link);
+    EXPECT_EQ(h.link.TransferBusy(), c.answered) << c.name;
+    ASSERT_TRUE(h.settle()) << c.name;
     ASSERT_EQ(h.box.reportsReceived(), count + 1) << c.name;
     EXPECT_EQ(h.clock.now() - start, c.wait) << c.name;
-    EXPECT_EQ(h.link.TransferBusy(), c.busy) << c.name;
-    expectOnlyFieldsChanged(before, h.sent().back().bytes, c.fields, c.name);
+    expectOnlyFieldsChanged(before, h.box.received().back().bytes, c.fields, c.name);
   }
 }
 
@@ -216,14 +226,16 @@ TEST(SenderBytesTest, BackToNormalWritesEachEnabledChannelThenWaitsOneSecond) {
   const std::size_t count = h.box.reportsReceived();
   const auto start = h.clock.now();
   h.link.BackToNormal(0b0101);
-  EXPECT_EQ(h.clock.now() - start, 1000ms);
+  h.link.GetVersion();  // held back by the pause
   const auto sent = h.sent();
-  ASSERT_EQ(h.box.reportsReceived(), count + 2);
+  EXPECT_EQ(h.clock.now() - start, 1000ms);
+  ASSERT_EQ(h.box.reportsReceived(), count + 3);
+  EXPECT_EQ(sent.back().time - sent[sent.size() - 2].time, 1000ms);
   const std::vector<std::uint8_t> pairs{0,    3,    0x1A, 0, 0x1B, 0,    0x1C, 0,    0x1D,
                                         0,    0x40, 0x8A, 0, 4,    0x38, 0xFF, 0x48, 0xFF,
                                         0x58, 0xFF, 0,    5, 0x52, 0,    0,    0};
   for (std::size_t i = 0; i < 2; ++i) {
-    const Report& report = sent[sent.size() - 2 + i].bytes;
+    const Report& report = sent[sent.size() - 3 + i].bytes;
     EXPECT_EQ(report[9], i == 0 ? 0 : 2);
     EXPECT_EQ(report[10], 13);
     EXPECT_TRUE(std::equal(pairs.begin(), pairs.end(), report.begin() + 33));

@@ -172,10 +172,13 @@ TEST_F(TraceTest, AReplyTheDispatcherIgnoresIsTracedAllTheSame) {
   auto h = tracedLink();
   h->connect();
   h->box.faults().answerLate(3s);
+  const std::size_t start = h->box.reportsReceived();
   h->link.SendTable();
+  ASSERT_TRUE(h->pumpUntil([&] { return h->box.reportsReceived() == start + 1; }));
   h->clock.advance(2s);
-  h->link.checkExchangeTimeouts();  // the chunk's time-out: its late acknowledgement is stale
-  h->clock.advance(1s);
+  h->link.checkExchangeTimeouts();  // the chunk's time-out: the link resynchronises
+  ASSERT_TRUE(h->pumpUntil([&] { return h->box.reportsReceived() == start + 2; }));
+  h->clock.advance(1s);  // the chunk's acknowledgement: nothing waits for it
   ASSERT_TRUE(h->pumpUntil([&] { return recorder.received().size() == 3; }));
   h->link.uiQueue().drain();
   EXPECT_EQ(h->link.ChunkIndex(), 0);  // ignored

@@ -1,8 +1,11 @@
 // The two chunked exchanges end to end against the virtual box, through the real reader thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "link_harness.h"
 
@@ -79,11 +82,11 @@ TEST(SaveToBoxTest, StreamsUniformityTablesThenSavesTheSlotAndLoadsIt) {
 
   h.link.StartSaveToBox(9);  // the button "10"
   EXPECT_TRUE(h.link.TransferBusy());
-  h.link.StartSaveToBox(3);  // ignored while the first runs
+  h.link.StartSaveToBox(3);  // waits for the first to end, then saves into slot 4
   EXPECT_EQ(h.link.SaveMapSlot(), 9);
-  ASSERT_TRUE(h.pumpUntil([&] { return h.box.received().size() == 14 && !h.link.TransferBusy(); }));
 
   const auto sent = h.sent();
+  ASSERT_EQ(sent.size(), 28u);
   const auto* gain = reinterpret_cast<const std::uint8_t*>(h.gainTables[1].data());
   const auto* bias = reinterpret_cast<const std::uint8_t*>(h.biasTables[1].data());
   for (int chunk = 0; chunk < 6; ++chunk) {
@@ -123,7 +126,11 @@ TEST(SaveToBoxTest, StreamsUniformityTablesThenSavesTheSlotAndLoadsIt) {
     EXPECT_EQ(slot.uniformityEnable, 1);
     ASSERT_TRUE(slot.x.has_value());
     EXPECT_EQ(*slot.x, h.xTable);
+    EXPECT_TRUE(box.slot(3).saved);
   });
+  EXPECT_EQ(sent[14].commandWord(), 0x1004u);
+  EXPECT_EQ(sent[26].bytes[10], 3);
+  EXPECT_EQ(h.link.SaveMapSlot(), 3);
 }
 
 TEST(ReplyDispatchTest, ResolutionNoticesUpdateEveryRecordButShowOnlyTheCurrentChannel) {
@@ -144,9 +151,8 @@ TEST(ReplyDispatchTest, ResolutionNoticesUpdateEveryRecordButShowOnlyTheCurrentC
   EXPECT_TRUE(h.window.inputNotices.empty());
 }
 
-// TransferBusy is one flag and ChunkIndex one counter for everything: replies act on them by
-// their code alone, whatever is running.
-TEST(ReplyDispatchTest, TheSharedFlagAndCounterActOnTheReplyCodeAlone) {
+// A reply counts only when its code is the one owed; any other changes nothing, whatever runs.
+TEST(ReplyDispatchTest, AReplyCountsOnlyWhenItsCodeIsTheOneOwed) {
   LinkHarness h;
   h.connect();
   h.box.faults().stopAnswering();  // the test plays the box's replies itself
@@ -155,41 +161,57 @@ TEST(ReplyDispatchTest, TheSharedFlagAndCounterActOnTheReplyCodeAlone) {
     link::putU32(report, 5, code);
     h.link.deliverReport(report);
   };
-  const auto lastChunkRow = [&] { return h.sent().back().bytes[9]; };
+  const auto ignored = [](std::uint32_t code) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Reply 0x%04X ignored: nothing waits for it", code);
+    return std::string(line);
+  };
+  std::size_t written = h.box.reportsReceived();
+  const auto lastWritten = [&] {
+    EXPECT_TRUE(h.pumpUntil([&] { return h.box.reportsReceived() == written; }));
+    return h.box.received().back();
+  };
 
-  // A stray acknowledgement advances the counter and sends the next chunk, but begins nothing.
+  // A stray acknowledgement while nothing runs advances nothing and sends nothing.
   reply(0x1001);
-  EXPECT_EQ(h.link.ChunkIndex(), 3);
-  EXPECT_EQ(lastChunkRow(), 3);
+  EXPECT_EQ(h.window.log.back(), ignored(0x1001));
+  EXPECT_EQ(h.link.ChunkIndex(), 0);
   EXPECT_FALSE(h.link.TransferBusy());
 
-  // SendTable restarts a running transfer at row 0.
+  // During a transfer, a command asked for waits its turn, and its code does not end the
+  // transfer; the chunk's own acknowledgement sends the next chunk.
   h.link.SendTable();
-  reply(0x1001);
-  h.link.SendTable();
+  ++written;
+  EXPECT_EQ(lastWritten().bytes[9], 0);
+  h.link.SetColorGain(0, 10);
+  EXPECT_EQ(h.link.queuedCount(), 1u);
+  for (const std::uint32_t code : {0x3001u, 0x1002u, 0x1003u, 0x0401u, 0x2001u}) {
+    reply(code);
+    EXPECT_EQ(h.window.log.back(), ignored(code));
+  }
   EXPECT_EQ(h.link.ChunkIndex(), 0);
   EXPECT_TRUE(h.link.TransferBusy());
-
-  // Any 0x3001 clears TransferBusy, also in the middle of a transfer, which its next
-  // acknowledgement still continues; nothing waits on that transfer any more.
-  reply(0x3001);
-  EXPECT_FALSE(h.link.TransferBusy());
   reply(0x1001);
-  EXPECT_EQ(lastChunkRow(), 3);
-  h.clock.advance(10s);
-  h.link.checkExchangeTimeouts();
-  EXPECT_TRUE(h.window.timeouts.empty());
+  ++written;
+  EXPECT_EQ(h.link.ChunkIndex(), 3);
+  EXPECT_EQ(lastWritten().bytes[9], 3);
+  EXPECT_EQ(h.box.reportsReceived(), written) << "the queued command still waits";
+  EXPECT_EQ(h.link.queuedCount(), 1u);
 }
 
 TEST(ReplyDispatchTest, VersionAndCodeReset) {
   LinkHarness h;
+  h.connect();
+  h.box.faults().stopAnswering();  // the test plays the version replies itself
   Report version{};
   link::putU32(version, 5, 0x0001);
+  h.link.GetVersion();
   h.link.deliverReport(version);
   EXPECT_EQ(h.window.log.back(), "Ver :0");
   version[9] = 1;
   version[10] = 2;
   version[11] = 3;
+  h.link.GetVersion();
   h.link.deliverReport(version);
   EXPECT_EQ(h.window.log.back(), "Ver :66051");
   EXPECT_EQ(link::getU32(h.link.InputReport(), 5), 0u);

@@ -117,7 +117,13 @@ TEST(ConnectionTest, ABoxThatStopsAnsweringIsReportedWithoutBlockingTheWindow) {
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->text(), "The box did not answer (XTable chunk 0).");
   EXPECT_EQ(warning->windowModality(), Qt::NonModal);
-  EXPECT_FALSE(window->deviceLink().TransferBusy());
+  // The link tries to resynchronise (version requests, also unanswered) and then goes on; the
+  // user has been told once.
+  EXPECT_TRUE(waitFor([&] {
+    window.clock->advance(1s);
+    return !window->deviceLink().TransferBusy();
+  }));
+  EXPECT_EQ(warning->text(), "The box did not answer (XTable chunk 0).");
   EXPECT_TRUE(window->Connected());
 }
 

@@ -195,7 +195,7 @@ TEST(PicturePagesTest, EachKeyHoldSendsOneCommandAfterItsKeyIsLetGo) {
   ASSERT_TRUE(idle());
   EXPECT_EQ(parametersSent(window), (std::vector<std::string>{"EFL+011", "EFL+022"}));
 
-  window.box->clearReceived();
+  window.clearReceived();
   holdKeyAsX(bar, Qt::Key_Left, 4);
   QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(bar, QStyle::SC_ScrollBarAddPage));
   EXPECT_EQ(parametersSent(window), (std::vector<std::string>{"EFL+017", "EFL+018"}));

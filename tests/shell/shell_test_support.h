@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -50,7 +51,11 @@ inline bool waitFor(const std::function<bool()>& done) {
     if (giveUp.hasExpired()) {
       return false;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // Woken by the next event, or after a few milliseconds at the latest: a link on virtual
+    // time that waits for nothing more posts nothing.
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
   }
   return true;
 }
