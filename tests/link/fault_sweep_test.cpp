@@ -1,7 +1,8 @@
 // Every report of a warp-table transfer and of a Save to Box, each in turn losing its reply,
 // answered after its time-out, or cut off by an unplugged cable: the link always ends the
 // exchange (by its time-out and a resynchronisation while connected, at once on an unplug), a
-// late reply changes nothing, and the next exchange of the same kind goes through whole.
+// late reply changes nothing, and the next exchange of the same kind goes through whole; with a
+// box that answers at once and with one at the USB box's pace.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@ struct SweepCase {
   Exchange exchange;
   int report;  // 1 = the exchange's first report
   Fault fault;
+  bool usbTiming;  // the box answers at the USB box's pace, 9 ms per report each way
 };
 
 std::string caseName(const ::testing::TestParamInfo<SweepCase>& info) {
@@ -30,7 +32,8 @@ std::string caseName(const ::testing::TestParamInfo<SweepCase>& info) {
   const char* fault = c.fault == Fault::DroppedReply ? "Dropped"
                       : c.fault == Fault::LateReply  ? "Late"
                                                      : "Unplugged";
-  return std::string(exchange) + "Report" + std::to_string(c.report) + fault;
+  return std::string(exchange) + "Report" + std::to_string(c.report) + fault +
+         (c.usbTiming ? "AtUsbPace" : "");
 }
 
 // 42 X chunks, 42 Y chunks and the apply command; 6 gain chunks, 6 offset chunks, the save
@@ -46,12 +49,14 @@ constexpr auto kLateness = kPastEveryTimeout + std::chrono::seconds(1);
 
 std::vector<SweepCase> everyCase() {
   std::vector<SweepCase> cases;
-  for (const Fault fault : {Fault::DroppedReply, Fault::LateReply, Fault::Unplugged}) {
-    for (int report = 1; report <= kWarpTableReports; ++report) {
-      cases.push_back({Exchange::WarpTables, report, fault});
-    }
-    for (int report = 1; report <= kSaveToBoxReports; ++report) {
-      cases.push_back({Exchange::SaveToBox, report, fault});
+  for (const bool usbTiming : {false, true}) {
+    for (const Fault fault : {Fault::DroppedReply, Fault::LateReply, Fault::Unplugged}) {
+      for (int report = 1; report <= kWarpTableReports; ++report) {
+        cases.push_back({Exchange::WarpTables, report, fault, usbTiming});
+      }
+      for (int report = 1; report <= kSaveToBoxReports; ++report) {
+        cases.push_back({Exchange::SaveToBox, report, fault, usbTiming});
+      }
     }
   }
   return cases;
@@ -127,7 +132,9 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
     EXPECT_EQ(h.window.timeouts.size(), timeouts) << "every reply of the exchange came";
   }
 
-  LinkHarness h;
+  LinkHarness h{sim::VirtualBoxConfig::fourChannelPreset(), {},
+                GetParam().usbTiming ? sim::VirtualBoxTiming::usb()
+                                     : sim::VirtualBoxTiming::instant()};
 };
 
 TEST_P(FaultSweep, TheLinkRecoversAndTheNextExchangeWorks) {

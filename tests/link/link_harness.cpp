@@ -4,8 +4,9 @@
 
 namespace korvel2::test {
 
-LinkHarness::LinkHarness(sim::VirtualBoxConfig config, const MakeObservers& makeObservers)
-    : box(clock, config),
+LinkHarness::LinkHarness(sim::VirtualBoxConfig config, const MakeObservers& makeObservers,
+                         sim::VirtualBoxTiming timing)
+    : box(clock, config, timing),
       link(box, clock, window,
            {xTable, yTable, gainTables, biasTables,
             [this](int channel) { return uniEnable[channel]; }},

@@ -18,7 +18,8 @@ class LinkHarness {
   using MakeObservers = std::function<std::vector<link::ReportObserver*>(link::Clock& clock)>;
 
   explicit LinkHarness(sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset(),
-                       const MakeObservers& makeObservers = {});
+                       const MakeObservers& makeObservers = {},
+                       sim::VirtualBoxTiming timing = sim::VirtualBoxTiming::instant());
 
   // Runs UI tasks until `done` holds. The bound is generous real time, only there so that a
   // broken link fails the test instead of hanging it.
