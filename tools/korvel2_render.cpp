@@ -107,19 +107,12 @@ std::vector<std::uint8_t> encodePng(const view::Picture& picture) {
 
 int main(int argc, char** argv) {
   const tools::ToolCommandLine line = tools::parseToolCommandLine(argc, argv, kValueOptions);
-  switch (line.request) {
-    case tools::ToolCommandLine::Request::Help:
-      std::fputs(kUsage, stdout);
-      std::fputs("\n", stdout);
-      std::fwrite(view::viewHelpText().data(), 1, view::viewHelpText().size(), stdout);
-      return tools::kExitSuccess;
-    case tools::ToolCommandLine::Request::Version:
-      tools::printVersion(kTool);
-      return tools::kExitSuccess;
-    case tools::ToolCommandLine::Request::UsageError:
-      return tools::refuseUsage(kTool, line.problem);
-    case tools::ToolCommandLine::Request::Run:
-      break;
+  if (const auto answered = tools::answerStandardRequest(line, kTool, [] {
+        std::fputs(kUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fwrite(view::viewHelpText().data(), 1, view::viewHelpText().size(), stdout);
+      })) {
+    return *answered;
   }
   const auto parsed = runArguments(line);
   if (const auto* problem = std::get_if<std::string>(&parsed)) {

@@ -43,17 +43,9 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   const tools::ToolCommandLine line = tools::parseToolCommandLine(argc, argv, {});
-  switch (line.request) {
-    case tools::ToolCommandLine::Request::Help:
-      std::fputs(kUsage, stdout);
-      return tools::kExitSuccess;
-    case tools::ToolCommandLine::Request::Version:
-      tools::printVersion(kTool);
-      return tools::kExitSuccess;
-    case tools::ToolCommandLine::Request::UsageError:
-      return tools::refuseUsage(kTool, line.problem);
-    case tools::ToolCommandLine::Request::Run:
-      break;
+  if (const auto answered =
+          tools::answerStandardRequest(line, kTool, [] { std::fputs(kUsage, stdout); })) {
+    return *answered;
   }
   if (line.positional.size() != 3) {
     return tools::refuseUsage(kTool, "expected FILE.twf CHANNEL OUT.bin, got " +

@@ -75,4 +75,21 @@ int refuseUsage(std::string_view tool, std::string_view problem) {
   return kExitUsage;
 }
 
+std::optional<int> answerStandardRequest(const ToolCommandLine& line, std::string_view tool,
+                                         const std::function<void()>& printHelp) {
+  switch (line.request) {
+    case ToolCommandLine::Request::Help:
+      printHelp();
+      return kExitSuccess;
+    case ToolCommandLine::Request::Version:
+      printVersion(tool);
+      return kExitSuccess;
+    case ToolCommandLine::Request::UsageError:
+      return refuseUsage(tool, line.problem);
+    case ToolCommandLine::Request::Run:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace korvel2::tools

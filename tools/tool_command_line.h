@@ -4,7 +4,9 @@
 // Anything else that starts with a dash is a usage error that says what was wrong.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,5 +42,10 @@ void printVersion(std::string_view tool);
 
 // Prints "TOOL: PROBLEM" and a pointer to --help to standard error; returns kExitUsage.
 int refuseUsage(std::string_view tool, std::string_view problem);
+
+// Answers what every tool answers the same way: --help (through `printHelp`), --version and a
+// refused command line. Returns the exit code for those, none when the tool is to run.
+std::optional<int> answerStandardRequest(const ToolCommandLine& line, std::string_view tool,
+                                         const std::function<void()>& printHelp);
 
 }  // namespace korvel2::tools
