@@ -100,6 +100,9 @@ void TMainForm::setUpWindow() {
   m_logButton->setGeometry(kClientWidth - kMargin - kLogButtonWidth, kClientHeight + 6,
                            kLogButtonWidth, 22);
   connect(m_logButton, &QPushButton::clicked, this, &TMainForm::LogBtnClick);
+  // The log lies just under the client area, where the status line's second row now reaches
+  // into the window: it stays in its place, hidden, and the user reads it in the log window.
+  m_ui->TntMemo1->hide();
 }
 
 void TMainForm::setUpPages() {
