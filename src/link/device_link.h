@@ -274,6 +274,8 @@ class DeviceLink {
   void sendUniGainChunk(bool begins);
 
   void onWarpChunkAccepted(ReplyCode code);
+  // The channel of the running warp-table transfer (the current one when none runs).
+  int transferChannel() const;
   void onUniformityChunkAccepted(ReplyCode code);
   void onResolutionNotice(ReplyCode code);
   void onRegisterValues();

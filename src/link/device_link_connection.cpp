@@ -129,6 +129,8 @@ void DeviceLink::retireConnection(bool deviceGone) {
       std::erase_if(retiring_, [retiring](const std::unique_ptr<Connection>& connection) {
         return connection.get() == retiring;
       });
+      // The last reports are written: the busy look of a disconnect ends here.
+      reportBusy();
       if (retiring_.empty() && connectWhenRetired_) {
         connectWhenRetired_ = false;
         openConnection();

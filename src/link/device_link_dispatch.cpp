@@ -1,4 +1,5 @@
 // DispatchReply: what each input report from the box does.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -68,9 +69,12 @@ void DeviceLink::DispatchReply() {
     return;
   }
   switch (static_cast<ReplyCode>(code)) {
-    case ReplyCode::Version:
-      log("Ver :" + std::to_string(parseVersionReply(inputReport_)));
+    case ReplyCode::Version: {
+      const int version = static_cast<int>(parseVersionReply(inputReport_));
+      log("Ver :" + std::to_string(version));
+      window_.boxVersion(version);
       break;
+    }
     case ReplyCode::Information: {
       const BoxInformation information = parseInformationReply(inputReport_);
       inputResolution_ = information.input;
@@ -85,10 +89,13 @@ void DeviceLink::DispatchReply() {
     case ReplyCode::YTableChunkAccepted:
       onWarpChunkAccepted(static_cast<ReplyCode>(code));
       break;
-    case ReplyCode::WarpTableApplied:
+    case ReplyCode::WarpTableApplied: {
+      const int channel = transferChannel();
       log("Write Done!");
       exchange_.end();
+      window_.exchangeEnded(ExchangeKind::WarpTable, channel);
       break;
+    }
     case ReplyCode::UniGainChunkAccepted:
     case ReplyCode::UniBiasChunkAccepted:
       onUniformityChunkAccepted(static_cast<ReplyCode>(code));
@@ -101,18 +108,33 @@ void DeviceLink::DispatchReply() {
     case ReplyCode::RegisterValues:
       onRegisterValues();
       break;
-    case ReplyCode::ParameterAccepted:
+    case ReplyCode::ParameterAccepted: {
       // Also the answer to "WPM", the last step of a Save to Box.
+      const bool savedToBox = exchange_.running(ExchangeKind::SaveToBox);
       exchange_.end();
+      if (savedToBox) {
+        window_.exchangeEnded(ExchangeKind::SaveToBox, saveMapSlot_);
+      }
       break;
+    }
     default:
       break;
   }
 }
 
+int DeviceLink::transferChannel() const {
+  return exchange_.running(ExchangeKind::WarpTable) && transfer_ ? transfer_->channel
+                                                                 : currentChannel_;
+}
+
 void DeviceLink::onWarpChunkAccepted(ReplyCode code) {
   chunkIndex_ += static_cast<int>(kWarpRowsPerChunk);
-  const bool tableDone = chunkIndex_ >= static_cast<int>(kWarpTableRows);
+  const int rows = static_cast<int>(kWarpTableRows);
+  const bool tableDone = chunkIndex_ >= rows;
+  // Rows answered over both tables: X first, then Y.
+  const int rowsDone =
+      std::min(chunkIndex_, rows) + (code == ReplyCode::YTableChunkAccepted ? rows : 0);
+  window_.exchangeProgress(ExchangeKind::WarpTable, transferChannel(), rowsDone, 2 * rows);
   if (code == ReplyCode::XTableChunkAccepted) {
     if (tableDone) {
       chunkIndex_ = 0;
@@ -129,7 +151,12 @@ void DeviceLink::onWarpChunkAccepted(ReplyCode code) {
 
 void DeviceLink::onUniformityChunkAccepted(ReplyCode code) {
   chunkIndex_ += 1;
-  const bool tableDone = chunkIndex_ >= static_cast<int>(kUniformityChunks);
+  const int chunks = static_cast<int>(kUniformityChunks);
+  const bool tableDone = chunkIndex_ >= chunks;
+  // Chunks answered over both tables, then the save itself and "WPM".
+  const int chunksDone =
+      std::min(chunkIndex_, chunks) + (code == ReplyCode::UniBiasChunkAccepted ? chunks : 0);
+  window_.exchangeProgress(ExchangeKind::SaveToBox, saveMapSlot_, chunksDone, 2 * chunks + 2);
   if (code == ReplyCode::UniGainChunkAccepted) {
     if (tableDone) {
       chunkIndex_ = 0;

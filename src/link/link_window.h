@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "link/box_information.h"
+#include "link/exchange_table.h"
 #include "link/register_lists.h"
 #include "link/report.h"
 
@@ -51,6 +52,18 @@ class LinkWindow {
   // The link has work queued, waits for the box or is still writing (true), or has none left
   // (false). Called on each change only.
   virtual void linkBusyChanged(bool busy) { (void)busy; }
+
+  // What the status line tells the user; a window that shows none may ignore them.
+  // The box's version reply (also logged as "Ver :N").
+  virtual void boxVersion(int version) { (void)version; }
+  // A multi-step exchange advanced: `done` of `total` steps are answered. `subject` is the
+  // channel (0..3) of a warp-table transfer or the slot (0..9) of a Save to Box.
+  virtual void exchangeProgress(ExchangeKind kind, int subject, int done, int total) {
+    (void)kind, (void)subject, (void)done, (void)total;
+  }
+  // A multi-step exchange got its last answer: the box applied a channel's tables or saved a
+  // slot (same subjects as above). Not called for an exchange that timed out.
+  virtual void exchangeEnded(ExchangeKind kind, int subject) { (void)kind, (void)subject; }
 };
 
 }  // namespace korvel2::link

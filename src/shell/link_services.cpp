@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <filesystem>
+#include <iostream>
 
 #include "link/hidapi_transport.h"
 #include "link/report_trace.h"
@@ -12,7 +13,15 @@ namespace korvel2 {
 LinkServices hardwareLinkServices(std::unique_ptr<link::Clock> clock) {
   LinkServices services;
   services.clock = std::move(clock);
-  services.transport = link::makeHidapiTransport();
+  auto openProblems = std::make_shared<std::function<void(std::string_view)>>();
+  services.openProblems = openProblems;
+  services.transport = link::makeHidapiTransport([openProblems](std::string_view line) {
+    if (*openProblems) {
+      (*openProblems)(line);
+    } else {
+      std::cerr << "korvel2: " << line << '\n';
+    }
+  });
   services.boxOutput = view::mirroredBoxOutput();
   return services;
 }

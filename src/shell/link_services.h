@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "link/clock.h"
@@ -28,6 +30,10 @@ struct LinkServices {
   // tells the observers. When none is given the window keeps a mirror, which works on any box.
   // Made after the transport and destroyed before it: the virtual box's source reads the box.
   std::unique_ptr<view::BoxOutputSource> boxOutput;
+  // Why a present box could not be opened ("Cannot open /dev/hidraw3: Permission denied"),
+  // told on the UI thread while a Connect is made: the window sets the function (the log and
+  // the status line); until it does, the reasons go to stderr. None for a virtual box.
+  std::shared_ptr<std::function<void(std::string_view)>> openProblems;
 };
 
 // Real time and the hidapi transport: the Tavrix box on USB. `clock` is the program's clock,

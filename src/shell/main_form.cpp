@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "box_cursor.h"
+#include "control_tooltips.h"
 #include "controllers/blend_controller.h"
 #include "controllers/keyboard_controller.h"
 #include "controllers/projector_view_controller.h"
@@ -19,6 +20,7 @@
 #include "edge_blend1_page.h"
 #include "edge_blend2_page.h"
 #include "link/device_link.h"
+#include "log_window.h"
 #include "register_page.h"
 #include "ui_main_form.h"
 #include "uniformity_page.h"
@@ -65,6 +67,9 @@ TMainForm::~TMainForm() {
   // The link goes before the widgets; from here on nothing may wake the window for it, and
   // the pages going away must not count as pages shown.
   m_link->uiQueue().setWakeCallback(nullptr);
+  if (m_services.openProblems) {
+    *m_services.openProblems = nullptr;
+  }
   disconnect(m_ui->PCMain, nullptr, this, nullptr);
 }
 
@@ -77,10 +82,27 @@ void TMainForm::setUpWindow() {
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight + kStatusLineHeight);
-  // Below every control, so each keeps its place.
+  // Below every control, so each keeps its place: the status line, and at its right the button
+  // that opens the log.
+  constexpr int kMargin = 5;
   m_statusLine = new QLabel(this);
   m_statusLine->setObjectName(QStringLiteral("LinkStatus"));
-  m_statusLine->setGeometry(5, kClientHeight, kClientWidth - 10, kStatusLineHeight - 2);
+  m_statusLine->setGeometry(kMargin, kClientHeight,
+                            kClientWidth - 3 * kMargin - kLogButtonWidth, kStatusLineHeight - 2);
+  m_statusLine->setWordWrap(true);
+  m_statusLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QFont small = m_statusLine->font();
+  small.setPixelSize(11);
+  m_statusLine->setFont(small);
+  m_logButton = new QPushButton(QStringLiteral("Log"), this);
+  m_logButton->setObjectName(QStringLiteral("LogBtn"));
+  m_logButton->setGeometry(kClientWidth - kMargin - kLogButtonWidth, kClientHeight + 6,
+                           kLogButtonWidth, 22);
+  connect(m_logButton, &QPushButton::clicked, this, &TMainForm::LogBtnClick);
+  // The log lies just under the client area, where the status line's second row now reaches
+  // into the window: it stays in its place, hidden, and the user reads it in the log window.
+  m_ui->TntMemo1->hide();
 }
 
 void TMainForm::setUpPages() {
@@ -167,6 +189,11 @@ void TMainForm::TntFormCreate() {
   startLocalisation();
   m_link->setCurrentChannel(0);
   // The register grid got its headings and cells with its controller.
+  const QStringList untipped = applyControlTooltips(*this);
+  if (!untipped.isEmpty()) {
+    AppendLog(QStringLiteral("No control for the tooltips of: %1").arg(untipped.join(u' ')));
+  }
+  showLinkStatus();
 }
 
 void TMainForm::TntFormClose() {
@@ -179,6 +206,20 @@ void TMainForm::TntFormClose() {
 
 void TMainForm::AppendLog(const QString& line) {
   m_ui->TntMemo1->appendPlainText(line);
+  if (m_logWindow) {
+    m_logWindow->appendLine(line);
+  }
+}
+
+LogWindow* TMainForm::logWindow() const {
+  return m_logWindow;
+}
+
+void TMainForm::LogBtnClick() {
+  if (!m_logWindow) {
+    m_logWindow = new LogWindow(*this, m_ui->TntMemo1->toPlainText());
+  }
+  m_logWindow->open();
 }
 
 bool TMainForm::Connected() const {

@@ -12,11 +12,13 @@
 #include "feature_controller.h"
 #include "link/link_window.h"
 #include "link_services.h"
+#include "link_status.h"
 #include "localisation.h"
 #include "page_index.h"
 #include "window_context.h"
 
 class QMessageBox;
+class QPushButton;
 class QTimer;
 
 namespace Ui {
@@ -42,6 +44,7 @@ class EdgeBlend1Page;
 class EdgeBlend2Page;
 class UniformityPage;
 class RegisterPage;
+class LogWindow;
 
 // The program's one window: the page control `PCMain` with its six pages, the column of frame
 // controls to its right (language list, connect button, channel buttons, settings-file buttons,
@@ -78,16 +81,25 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
 
   static constexpr int kClientWidth = 672;
   static constexpr int kClientHeight = 410;
-  // The status line under the controls: what the link is doing.
-  static constexpr int kStatusLineHeight = 20;
+  // The status line under the controls: the box's state and what the link is doing, in up to
+  // two lines, with the Log button at its right.
+  static constexpr int kStatusLineHeight = 34;
+  static constexpr int kLogButtonWidth = 50;
 
   // `programFolder` is the folder of the program file; the language files live there. The
   // device link runs on `services`, which the window keeps for its whole life.
   TMainForm(const QString& programFolder, LinkServices services, QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // Appends one line to the diagnostic log `TntMemo1`.
+  // Appends one line to the diagnostic log `TntMemo1` (and the log window when it is open).
   void AppendLog(const QString& line) override;
+
+  // Opens the log window beside the main window (the Log button).
+  void LogBtnClick();
+  // The log window, once the user opened it.
+  LogWindow* logWindow() const;
+  // What the status line says now.
+  QString statusText() const;
 
   // Whether a box is connected.
   bool Connected() const;
@@ -195,6 +207,12 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   void exchangeTimedOut(std::string_view exchange) override;
   // While the box is busy: the busy cursor over the window and a short text in the status line.
   void linkBusyChanged(bool busy) override;
+  void boxVersion(int version) override;
+  void exchangeProgress(link::ExchangeKind kind, int subject, int done, int total) override;
+  void exchangeEnded(link::ExchangeKind kind, int subject) override;
+  // The status line shows m_linkStatus (main_form_link.cpp).
+  void showLinkStatus();
+  void openProblem(std::string_view reason);
 
   // Channels (main_form_channels.cpp).
   // Lays out `channel`'s grid for `width` x `height` in the 2x2 mode with the cursor at the
@@ -237,6 +255,9 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
 
   QPointer<QMessageBox> m_warning;
   QLabel* m_statusLine = nullptr;
+  QPushButton* m_logButton = nullptr;
+  QPointer<LogWindow> m_logWindow;
+  LinkStatus m_linkStatus;
   int m_unansweredExchangeCount = 0;
   QString m_lastUnansweredExchange;
 };

@@ -46,6 +46,10 @@ void TMainForm::setUpLink() {
   m_link->uiQueue().setWakeCallback([this] {
     QMetaObject::invokeMethod(this, &TMainForm::drainLinkTasks, Qt::QueuedConnection);
   });
+  // Why a box could not be opened reaches the log and the status line.
+  if (m_services.openProblems) {
+    *m_services.openProblems = [this](std::string_view reason) { openProblem(reason); };
+  }
 
 }
 
@@ -69,12 +73,16 @@ void TMainForm::setLinkButtonCaption(int localisedTextNumber) {
 
 void TMainForm::boxPresenceChanged(bool present) {
   m_ui->LinkBtn->setEnabled(present);
+  m_linkStatus.boxPresenceChanged(present);
+  showLinkStatus();
 }
 
 void TMainForm::connecting() {
   // The page shown now sends nothing: the link does not count as connected yet.
   setLinkButtonCaption(kTextDisConnect);
   m_ui->PCMain->setCurrentIndex(kWarpAdjustPage);
+  m_linkStatus.connecting();
+  showLinkStatus();
 }
 
 void TMainForm::connectionChanged(bool connected) {
@@ -83,6 +91,14 @@ void TMainForm::connectionChanged(bool connected) {
   } else {
     setLinkButtonCaption(kTextConnect);
   }
+  m_linkStatus.connectionChanged(connected);
+  showLinkStatus();
+}
+
+void TMainForm::openProblem(std::string_view reason) {
+  const QString text = QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
+  AppendLog(text);
+  m_linkStatus.openProblem(text);
 }
 
 unsigned TMainForm::enabledChannelButtons() const {
@@ -96,6 +112,7 @@ unsigned TMainForm::enabledChannelButtons() const {
 }
 
 void TMainForm::beforeDisconnect() {
+  m_linkStatus.disconnecting();
   // The test patterns go off with the box's plain state; the pattern list keeps its item.
   for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
     m_warp->channel(channel).PatternIndex = 0;
@@ -171,16 +188,44 @@ void TMainForm::exchangeTimedOut(std::string_view exchange) {
   m_lastUnansweredExchange =
       QString::fromUtf8(exchange.data(), static_cast<qsizetype>(exchange.size()));
   showWarning(tr("The box did not answer (%1).").arg(m_lastUnansweredExchange));
+  m_linkStatus.exchangeTimedOut(m_lastUnansweredExchange);
+  showLinkStatus();
 }
 
 void TMainForm::linkBusyChanged(bool busy) {
   if (busy) {
     setCursor(Qt::BusyCursor);
-    m_statusLine->setText(tr("Sending to the box…"));
   } else {
     unsetCursor();
-    m_statusLine->setText(QString());
   }
+  m_linkStatus.busyChanged(busy);
+  showLinkStatus();
+}
+
+void TMainForm::boxVersion(int version) {
+  m_linkStatus.boxVersion(version);
+  showLinkStatus();
+}
+
+void TMainForm::exchangeProgress(link::ExchangeKind kind, int subject, int done, int total) {
+  m_linkStatus.exchangeProgress(kind, subject, done, total);
+  showLinkStatus();
+}
+
+void TMainForm::exchangeEnded(link::ExchangeKind kind, int subject) {
+  m_linkStatus.exchangeEnded(kind, subject);
+  showLinkStatus();
+}
+
+void TMainForm::showLinkStatus() {
+  // The channel set-up (the information reply) counts the channels the window can use; the
+  // link goes idle right after it, so the count is current whenever the state text shows.
+  m_linkStatus.channelCount(Connected() ? ChannelCount() : 0);
+  m_statusLine->setText(m_linkStatus.text());
+}
+
+QString TMainForm::statusText() const {
+  return m_statusLine->text();
 }
 
 void TMainForm::showWarning(const QString& text) {

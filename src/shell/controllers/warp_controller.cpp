@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSlider>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -14,12 +16,59 @@
 #include "box_cursor.h"
 #include "link/device_link.h"
 #include "page_index.h"
+#include "warp/grid_modes.h"
 #include "warp/warp_model.h"
 #include "warp_adjust_page.h"
 #include "warp_preview.h"
 #include "warp_preview_window.h"
 
 namespace korvel2 {
+
+namespace {
+
+// A typed offset beyond the largest output (1984 x 1232) is no offset anyone means.
+constexpr int kTypedOffsetLimit = 9999;
+
+// The position of `line` among the mode's control lines, counted from 1.
+int controlLineNumber(const warp::ControlLineTable& table, int mode, int line) {
+  const warp::ControlLines lines = warp::controlLines(table, mode);
+  for (int i = 0; i < lines.count; ++i) {
+    if (lines.index[i] == line) {
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+// The selected point's offset and position, or the cursor's corner in the corner mode.
+struct SelectedPoint {
+  int column = 0;  // 1-based among the mode's control columns
+  int columns = 0;
+  int row = 0;
+  int rows = 0;
+  warp::OffsetPair offset{};
+  warp::GridPoint position{};
+};
+
+SelectedPoint selectedPoint(const warp::ChannelWarp& c) {
+  SelectedPoint point;
+  const auto [column, row] = c.GridCursor;
+  point.column = controlLineNumber(warp::ModeColumnActive, c.GridMode, column);
+  point.row = controlLineNumber(warp::ModeRowActive, c.GridMode, row);
+  point.columns = warp::modeColumnCount(c.GridMode);
+  point.rows = warp::modeRowCount(c.GridMode);
+  if (c.GridMode == warp::kCornerMode) {
+    const int corner = warp::cornerOfCursor(c.GridCursor);
+    point.offset = c.WarpCornerOffset[corner];
+    point.position = c.WarpCornerPos[corner];
+  } else {
+    point.offset = c.GridOffset[column][row];
+    point.position = c.GridPos[column][row];
+  }
+  return point;
+}
+
+}  // namespace
 
 WarpController::WarpController(WindowContext& context, WarpAdjustPage& page, QLabel& previewImage,
                                QObject* parent)
@@ -50,6 +99,11 @@ WarpController::WarpController(WindowContext& context, WarpAdjustPage& page, QLa
   // The user's choice only: the channel update sets the list without sending the pattern.
   connect(ui.CBPatternSel, &QComboBox::activated, this, &WarpController::CBPatternSelChange);
   connect(ui.BtnPreview, &QPushButton::clicked, this, &WarpController::BtnPreviewClick);
+  // No validator: Enter on a text that is no offset shows the offset again instead of doing
+  // nothing at all.
+  for (QLineEdit* offset : {ui.EdOffsetX, ui.EdOffsetY}) {
+    connect(offset, &QLineEdit::returnPressed, this, &WarpController::typedOffsetEntered);
+  }
 
   QPixmap blank(kPreviewImageSize);
   blank.fill(Qt::white);
@@ -165,9 +219,13 @@ void WarpController::BtnCursorRightClick() {
 void WarpController::moveGridPoint(warp::GridDirection direction) {
   // While the box is busy the point moves here at once; the link sends the newest tables when
   // its turn comes.
+  const int channel = context().CurrentChannel();
+  finishMove(context().warp.moveGridPoint(channel, direction));
+}
+
+void WarpController::finishMove(const warp::GridMoveResult& moved) {
   link::DeviceLink& link = context().link;
   const int channel = context().CurrentChannel();
-  const warp::GridMoveResult moved = context().warp.moveGridPoint(channel, direction);
   switch (moved.outcome) {
     case warp::MoveOutcome::RefusedAtLimit:
       context().cursor.SetCursorColor(0);
@@ -282,6 +340,93 @@ void WarpController::Button5Click() {
   if (m_previewWindow) {
     m_previewWindow->showScene(laidOut ? std::optional(scene) : std::nullopt, channel);
   }
+  // Every change of the selection or of the grid redraws the preview; the readout follows it.
+  showSelectedPoint();
+}
+
+// --- The selected point --------------------------------------------------------------------
+
+void WarpController::showSelectedPoint() {
+  const Ui::WarpAdjustPage& ui = m_page.ui;
+  const warp::ChannelWarp& c = context().currentWarp();
+  const bool laidOut = c.BlockCountX > 0 && warp::isValidGridMode(c.GridMode);
+  ui.EdOffsetX->setEnabled(laidOut);
+  ui.EdOffsetY->setEnabled(laidOut);
+  if (!laidOut) {
+    ui.STPointInfo->setText(tr("No grid: the box has not reported this channel."));
+    ui.EdOffsetX->clear();
+    ui.EdOffsetY->clear();
+    return;
+  }
+  const SelectedPoint point = selectedPoint(c);
+  const QString where = c.GridMode == warp::kCornerMode
+                            ? tr("Corner %1, %2 of 2x2").arg(point.column).arg(point.row)
+                            : tr("Point %1, %2 of %3x%4")
+                                  .arg(point.column)
+                                  .arg(point.row)
+                                  .arg(point.columns)
+                                  .arg(point.rows);
+  ui.STPointInfo->setText(tr("%1   offset %2, %3   at %4, %5 px")
+                              .arg(where)
+                              .arg(point.offset.x)
+                              .arg(point.offset.y)
+                              .arg(point.position.x, 0, 'f', 1)
+                              .arg(point.position.y, 0, 'f', 1));
+  ui.EdOffsetX->setText(QString::number(point.offset.x));
+  ui.EdOffsetY->setText(QString::number(point.offset.y));
+}
+
+void WarpController::typedOffsetEntered() {
+  const Ui::WarpAdjustPage& ui = m_page.ui;
+  bool xIsNumber = false;
+  bool yIsNumber = false;
+  const int targetX = ui.EdOffsetX->text().trimmed().toInt(&xIsNumber);
+  const int targetY = ui.EdOffsetY->text().trimmed().toInt(&yIsNumber);
+  const auto inRange = [](int offset) { return std::abs(offset) <= kTypedOffsetLimit; };
+  const warp::ChannelWarp& c = context().currentWarp();
+  if (!xIsNumber || !yIsNumber || !inRange(targetX) || !inRange(targetY) ||
+      c.BlockCountX <= 0) {
+    showSelectedPoint();
+    return;
+  }
+  warp::WarpModel& model = context().warp;
+  const int channel = context().CurrentChannel();
+  const warp::OffsetPair before = selectedPoint(c).offset;
+  // The same model path as an arrow: one fine move per axis by the difference, so the neighbour
+  // limits apply as they do to the buttons and keys.
+  struct RestoreFineStep {
+    std::int32_t& step;
+    std::int32_t kept;
+    ~RestoreFineStep() { step = kept; }
+  } restore{model.FineStep, model.FineStep};
+  const auto moveAxis = [&](std::int64_t difference, warp::GridDirection less,
+                            warp::GridDirection more) -> std::optional<warp::GridMoveResult> {
+    if (difference == 0) {
+      return std::nullopt;
+    }
+    model.FineStep = static_cast<std::int32_t>(difference < 0 ? -difference : difference);
+    return model.moveGridPoint(channel, difference < 0 ? less : more);
+  };
+  const auto horizontal = moveAxis(std::int64_t{targetX} - before.x, warp::GridDirection::Left,
+                                   warp::GridDirection::Right);
+  const auto vertical = moveAxis(std::int64_t{targetY} - before.y, warp::GridDirection::Up,
+                                 warp::GridDirection::Down);
+  const auto accepted = [](const std::optional<warp::GridMoveResult>& moved) {
+    return moved && moved->outcome != warp::MoveOutcome::RefusedAtLimit;
+  };
+  if (accepted(horizontal) && accepted(vertical)) {
+    // Both axes moved: the first record holds the offset before either, so one undo takes
+    // the whole typed move back.
+    model.channel(channel).UndoStack.pop();
+  }
+  // The last accepted move's build holds both axes.
+  const std::optional<warp::GridMoveResult>& last =
+      accepted(vertical) ? vertical : (horizontal ? horizontal : vertical);
+  if (last) {
+    finishMove(*last);
+  }
+  // A refused or clamped move leaves other text than the offset: show the offset as it is.
+  showSelectedPoint();
 }
 
 void WarpController::schedulePreview() {

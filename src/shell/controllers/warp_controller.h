@@ -11,6 +11,7 @@ class QLabel;
 
 namespace korvel2::warp {
 enum class GridDirection;
+struct GridMoveResult;
 }
 
 namespace korvel2 {
@@ -76,11 +77,23 @@ class WarpController : public FeatureController {
   // Opens or closes the preview window.
   void BtnPreviewClick(bool open);
 
+  // The point readout under the page (STPointInfo, EdOffsetX, EdOffsetY): the selected point's
+  // column and row among the mode's control lines, its offset and its position in output
+  // pixels (in the 2x2 mode: the cursor's frame corner).
+  void showSelectedPoint();
+  // Enter in EdOffsetX or EdOffsetY: moves the selected point (or corner) to the offset typed,
+  // as the arrow buttons move it (the same neighbour limits), as one undo step, and sends the
+  // tables. A text that is no whole number is shown again as the present offset.
+  void typedOffsetEntered();
+
  private:
   void selectGridMode(int mode);
   void showGridMode();
   void moveCursor(int dx, int dy);
   void moveGridPoint(warp::GridDirection direction);
+  // What an accepted or refused move does besides the model: the cursor's colour, the tables
+  // to the box (or a log line when they could not be built), the preview.
+  void finishMove(const warp::GridMoveResult& moved);
   // A redraw of the preview once the running handler is over, when the grid it shows is final
   // (a channel switch builds the tables after the controls show the channel).
   void schedulePreview();
