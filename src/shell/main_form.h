@@ -81,9 +81,11 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   // The status line under the controls: what the link is doing.
   static constexpr int kStatusLineHeight = 20;
 
-  // `programFolder` is the folder of the program file; the language files live there. The
-  // device link runs on `services`, which the window keeps for its whole life.
-  TMainForm(const QString& programFolder, LinkServices services, QWidget* parent = nullptr);
+  // The language files are where `settings` says. The device link runs on `services`, which
+  // the window keeps for its whole life.
+  TMainForm(const SettingsPaths& settings, LinkServices services, QWidget* parent = nullptr);
+  // Every settings file in the one folder `settingsFolder` (a test's own folder).
+  TMainForm(const QString& settingsFolder, LinkServices services, QWidget* parent = nullptr);
   ~TMainForm() override;
 
   // Appends one line to the diagnostic log `TntMemo1`.
