@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -294,7 +295,7 @@ TEST(LocalisationFilesTest, AnInstalledProgramKeepsItsSettingsInTheConfigFolder)
     auto& languages = control<QComboBox>(window, "UIComboBox");
     ASSERT_EQ(languages.count(), 2) << "the installed texts";
     EXPECT_EQ(languages.currentIndex(), 1) << "the choice taken over";
-    languages.setCurrentIndex(0);
+    QTest::keyClick(&languages, Qt::Key_Up);  // the user picks the first language
   }
   EXPECT_EQ(read("home/.config/korvel2/System.ini"), "[SYSTEM]\nUI=0\n; from before\n");
   EXPECT_EQ(listing(), installed) << "nothing is written beside the program";
