@@ -212,9 +212,9 @@ std::string cutToCharacters(std::string_view text, std::size_t maxCharacters) {
   return std::string(text);
 }
 
-Localisation::Localisation(const std::filesystem::path& programFolder)
-    : m_languageFilePath(programFolder / "Languages.ini"),
-      m_systemFilePath(programFolder / "System.ini"),
+Localisation::Localisation(const SettingsPaths& paths)
+    : m_languageFilePath(paths.languageFile()),
+      m_systemFilePath(paths.systemFile()),
       m_problemLog([](std::string_view line) { std::cerr << "korvel2: " << line << '\n'; }) {
   BuildDefaultTextList();
 }

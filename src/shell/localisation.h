@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "settings_paths.h"
+
 namespace korvel2 {
 
 // The language of the window: the language names offered, the texts and font face of the
-// chosen language, and the two settings files next to the program that hold them.
+// chosen language, and the two settings files that hold them (where they are: SettingsPaths).
 //
 // `Languages.ini` has one section per language with keys "Str1" .. "Str86" and "Font";
 // `System.ini` remembers the chosen language as key "UI" of section "SYSTEM". Both files may be
@@ -35,8 +37,9 @@ class Localisation {
   // Receives one line for each settings file that could not be read or written.
   using ProblemLog = std::function<void(std::string_view line)>;
 
-  // Builds the two file paths from the folder that holds the program file.
-  explicit Localisation(const std::filesystem::path& programFolder);
+  // Settles the two files: `System.ini` in the config folder, and the first `Languages.ini`
+  // found there or in a data folder (the config folder's when none exists yet).
+  explicit Localisation(const SettingsPaths& paths);
 
   // Replaces the problem log (standard error by default).
   void setProblemLog(ProblemLog log) { m_problemLog = std::move(log); }

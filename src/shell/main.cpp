@@ -1,31 +1,68 @@
-// Program entry: the program's clock, one instance at a time, the application object, the
-// command line, the protocol trace, the main window, the event loop. The program ends with exit
-// code 0, except when the trace file it was asked for cannot be written (1, and no window).
+// Program entry: the program's clock, the application object, the command line, the protocol
+// trace, one window per user, the settings folders, the main window, the event loop.
+//
+// Exit codes: 0 when the window was closed, the program was stopped by SIGTERM or SIGINT, the
+// help or the version was printed, or another instance of the user's runs (it is asked to show
+// its window); 1 when the trace file asked for cannot be written; 2 on a usage error.
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "application.h"
 #include "link/clock.h"
 #include "link_services.h"
 #include "main_form.h"
+#include "settings_paths.h"
 #include "single_instance.h"
 #include "start_options.h"
+#include "stop_signals.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+std::filesystem::path toPath(const QString& folder) {
+  return std::filesystem::path(QFile::encodeName(folder).toStdString());
+}
+
+void logProblem(std::string_view line) {
+  std::fprintf(stderr, "korvel2: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+// The user's settings folders for the program in `programFolder`, from the environment.
+korvel2::SettingsPaths settingsPathsFromEnvironment(const QString& programFolder,
+                                                    const QProcessEnvironment& environment) {
+  std::optional<std::string> xdgConfigHome;
+  if (environment.contains(QStringLiteral("XDG_CONFIG_HOME"))) {
+    xdgConfigHome =
+        QFile::encodeName(environment.value(QStringLiteral("XDG_CONFIG_HOME"))).toStdString();
+  }
+  return korvel2::userSettingsPaths(toPath(programFolder), xdgConfigHome, toPath(QDir::homePath()));
+}
+
+void bringToFront(QWidget& window) {
+  window.showNormal();
+  window.raise();
+  window.activateWindow();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Made first: the protocol trace counts its milliseconds from the program's start.
   auto clock = std::make_unique<korvel2::link::SystemClock>();
-  korvel2::SingleInstanceGuard guard;
-  if (!guard.acquire()) {
-    return 0;  // another instance runs; it is left undisturbed
-  }
   korvel2::Application application(argc, argv);
   const korvel2::StartOptions options = korvel2::parseStartOptions(application.arguments());
   if (!options.message.isEmpty()) {
     std::fputs(qPrintable(options.message), options.messageIsError ? stderr : stdout);
-    return 0;
+    return options.messageIsError ? kUsageError : 0;
   }
   std::unique_ptr<korvel2::link::ReportObserver> trace;
   if (options.traceFile) {
@@ -36,6 +73,29 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+
+  const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QString runtimeProblem;
+  const QString runtimeFolder = korvel2::SingleInstance::runtimeFolder(environment, &runtimeProblem);
+  std::unique_ptr<korvel2::SingleInstance> instance;
+  if (runtimeFolder.isEmpty()) {
+    // Better a second window than none: the user's own folder is in someone else's hands.
+    logProblem(qPrintable(runtimeProblem + QStringLiteral("; starting without the one-window check")));
+  } else {
+    instance = std::make_unique<korvel2::SingleInstance>(runtimeFolder);
+    if (!instance->acquire()) {
+      std::fputs(instance->askRunningInstanceToShow()
+                     ? "korvel2: already running; its window was brought to the front\n"
+                     : "korvel2: already running\n",
+                 stderr);
+      return 0;
+    }
+  }
+
+  const QString programFolder = QCoreApplication::applicationDirPath();
+  const korvel2::SettingsPaths settings = settingsPathsFromEnvironment(programFolder, environment);
+  korvel2::prepareConfigFolder(settings, toPath(programFolder), logProblem);
+
   try {
     korvel2::LinkServices services =
         options.virtualBox
@@ -45,11 +105,21 @@ int main(int argc, char** argv) {
     if (trace) {
       services.reportObservers.push_back(std::move(trace));
     }
-    auto window = std::make_unique<korvel2::TMainForm>(QCoreApplication::applicationDirPath(),
-                                                       std::move(services));
+    auto window = std::make_unique<korvel2::TMainForm>(settings, std::move(services));
     if (options.registerTool) {
       window->showRegisterTool();
     }
+    if (instance) {
+      QObject::connect(instance.get(), &korvel2::SingleInstance::showRequested, window.get(),
+                       [&window] { bringToFront(*window); });
+    }
+    // SIGTERM and SIGINT end the program as closing the window does: a connected box is let go
+    // as Disconnect does it, and the window's link waits for its last reports when it goes.
+    korvel2::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &korvel2::StopSignals::stopRequested, window.get(), [&window] {
+      window->close();
+      QCoreApplication::quit();
+    });
     window->show();
     application.exec();
   } catch (...) {

@@ -42,10 +42,13 @@ std::filesystem::path toPath(const QString& folder) {
 
 }  // namespace
 
-TMainForm::TMainForm(const QString& programFolder, LinkServices services, QWidget* parent)
+TMainForm::TMainForm(const QString& settingsFolder, LinkServices services, QWidget* parent)
+    : TMainForm(SettingsPaths::allIn(toPath(settingsFolder)), std::move(services), parent) {}
+
+TMainForm::TMainForm(const SettingsPaths& settings, LinkServices services, QWidget* parent)
     : QWidget(parent),
       m_ui(std::make_unique<Ui::TMainForm>()),
-      m_localisation(toPath(programFolder)),
+      m_localisation(settings),
       m_services(std::move(services)),
       m_warp(std::make_unique<warp::WarpModel>()) {
   m_ui->setupUi(this);

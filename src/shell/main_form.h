@@ -86,9 +86,11 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   static constexpr int kStatusLineHeight = 34;
   static constexpr int kLogButtonWidth = 50;
 
-  // `programFolder` is the folder of the program file; the language files live there. The
-  // device link runs on `services`, which the window keeps for its whole life.
-  TMainForm(const QString& programFolder, LinkServices services, QWidget* parent = nullptr);
+  // The language files are where `settings` says. The device link runs on `services`, which
+  // the window keeps for its whole life.
+  TMainForm(const SettingsPaths& settings, LinkServices services, QWidget* parent = nullptr);
+  // Every settings file in the one folder `settingsFolder` (a test's own folder).
+  TMainForm(const QString& settingsFolder, LinkServices services, QWidget* parent = nullptr);
   ~TMainForm() override;
 
   // Appends one line to the diagnostic log `TntMemo1` (and the log window when it is open).

@@ -4,14 +4,20 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "link_services.h"
 #include "localisation.h"
+#include "settings_paths.h"
 #include "shell_test_support.h"
 
 namespace korvel2::testing {
@@ -29,7 +35,7 @@ QByteArray utf16LittleEndianWithBom(const QString& text) {
 // A Localisation on the folder, its problem log recorded.
 struct LocalisationOn {
   explicit LocalisationOn(const ProgramFolder& folder)
-      : localisation(QFile::encodeName(folder.path()).toStdString()) {
+      : localisation(SettingsPaths::allIn(QFile::encodeName(folder.path()).toStdString())) {
     localisation.setProblemLog([this](std::string_view line) { problems.emplace_back(line); });
   }
   Localisation localisation;
@@ -219,6 +225,107 @@ INSTANTIATE_TEST_SUITE_P(Files, UnreadableSettingsTest, ::testing::ValuesIn(kUnr
                          [](const ::testing::TestParamInfo<UnreadableCase>& info) {
                            return info.param.name;
                          });
+
+// The folders of an installed program: the user's settings under XDG_CONFIG_HOME (or
+// ~/.config), the language texts from there, else from the installation's share folder, else
+// from beside the program.
+TEST(LocalisationFilesTest, TheSettingsFoldersFollowTheXdgRules) {
+  struct Case {
+    std::optional<std::string> xdgConfigHome;
+    const char* configFolder;
+  };
+  const Case cases[] = {
+      {std::nullopt, "/home/ann/.config/korvel2"},
+      {"/srv/conf", "/srv/conf/korvel2"},
+      {"relative/conf", "/home/ann/.config/korvel2"},  // not absolute: ignored
+      {"", "/home/ann/.config/korvel2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdgConfigHome.value_or("(unset)"));
+    const SettingsPaths paths = userSettingsPaths("/opt/k2/bin", c.xdgConfigHome, "/home/ann");
+    EXPECT_EQ(paths.configFolder, c.configFolder);
+    EXPECT_EQ(paths.systemFile(), std::filesystem::path(c.configFolder) / "System.ini");
+    EXPECT_EQ(paths.dataFolders,
+              (std::vector<std::filesystem::path>{"/opt/k2/share/korvel2", "/opt/k2/bin"}));
+  }
+}
+
+// A read-only installation: nothing is ever written into the program's folders. The first start
+// creates the config folder and takes over the System.ini beside the program; the language
+// texts come from the share folder until the user puts a Languages.ini of their own in the
+// config folder; the language chosen is kept in the config folder.
+TEST(LocalisationFilesTest, AnInstalledProgramKeepsItsSettingsInTheConfigFolder) {
+  QTemporaryDir root;
+  const auto at = [&](const char* relative) {
+    return std::filesystem::path(QFile::encodeName(root.filePath(relative)).toStdString());
+  };
+  const auto write = [&](const char* relative, const QByteArray& content) {
+    QDir(root.path()).mkpath(QFileInfo(root.filePath(relative)).path());
+    QFile file(root.filePath(relative));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  };
+  const auto read = [&](const char* relative) {
+    QFile file(root.filePath(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+  };
+  write("usr/share/korvel2/Languages.ini", twoLanguages());
+  write("usr/bin/System.ini", "[SYSTEM]\nUI=1\n; from before\n");
+  const auto listing = [&] {
+    QStringList files;
+    for (const char* folder : {"usr/bin", "usr/share/korvel2"}) {
+      files += QDir(root.filePath(folder)).entryList(QDir::Files | QDir::Hidden);
+    }
+    return files;
+  };
+  const QStringList installed = listing();
+
+  const SettingsPaths paths = userSettingsPaths(at("usr/bin"), at("home/.config"), at("home"));
+  std::vector<std::string> problems;
+  const auto log = [&](std::string_view line) { problems.emplace_back(line); };
+  prepareConfigFolder(paths, at("usr/bin"), log);
+  EXPECT_TRUE(problems.empty());
+  struct stat folder {};
+  ASSERT_EQ(::stat(at("home/.config/korvel2").c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 07777, 0700u) << "the settings folder is private";
+  EXPECT_EQ(read("home/.config/korvel2/System.ini"), "[SYSTEM]\nUI=1\n; from before\n");
+
+  {
+    TMainForm window(paths, virtualBoxLinkServices());
+    auto& languages = control<QComboBox>(window, "UIComboBox");
+    ASSERT_EQ(languages.count(), 2) << "the installed texts";
+    EXPECT_EQ(languages.currentIndex(), 1) << "the choice taken over";
+    QTest::keyClick(&languages, Qt::Key_Up);  // the user picks the first language
+  }
+  EXPECT_EQ(read("home/.config/korvel2/System.ini"), "[SYSTEM]\nUI=0\n; from before\n");
+  EXPECT_EQ(listing(), installed) << "nothing is written beside the program";
+
+  // A later start takes nothing over again: the config folder's file is the user's now.
+  write("usr/bin/System.ini", "[SYSTEM]\nUI=1\n");
+  prepareConfigFolder(paths, at("usr/bin"), log);
+  EXPECT_EQ(read("home/.config/korvel2/System.ini"), "[SYSTEM]\nUI=0\n; from before\n");
+
+  // The user's own Languages.ini wins over the installed one.
+  write("home/.config/korvel2/Languages.ini", "[Mine]\nStr1=Meins\n");
+  TMainForm window(paths, virtualBoxLinkServices());
+  auto& languages = control<QComboBox>(window, "UIComboBox");
+  ASSERT_EQ(languages.count(), 1);
+  EXPECT_EQ(languages.itemText(0), "Mine");
+  EXPECT_TRUE(problems.empty());
+}
+
+// With no Languages.ini anywhere (a fresh build tree), the built-in texts are written out where
+// the user can edit them: the config folder, never beside the program.
+TEST(LocalisationFilesTest, TheBuiltInTextsAreWrittenIntoTheConfigFolder) {
+  QTemporaryDir program;
+  QTemporaryDir config;
+  const SettingsPaths paths{QFile::encodeName(config.path()).toStdString(),
+                            {QFile::encodeName(program.path()).toStdString()}};
+  TMainForm window(paths, virtualBoxLinkServices());
+  EXPECT_TRUE(QFileInfo(QDir(config.path()).filePath("Languages.ini")).isFile());
+  EXPECT_TRUE(QFileInfo(QDir(config.path()).filePath("System.ini")).isFile());
+  EXPECT_TRUE(QDir(program.path()).isEmpty());
+}
 
 }  // namespace
 }  // namespace korvel2::testing

@@ -282,7 +282,7 @@ TEST(LocalisationTest, SectionNamesBeyondTheNameBufferAreNotOffered) {
     file += QString("[L%1]\n").arg(index, 3, 10, QChar('0')).toUtf8();
   }
   folder.write("Languages.ini", file);
-  Localisation localisation(QFile::encodeName(folder.path()).toStdString());
+  Localisation localisation(SettingsPaths::allIn(QFile::encodeName(folder.path()).toStdString()));
   localisation.ReadLanguageNames();
   // 1024 UTF-16 units hold 204 names of four characters, each with its terminator, and the
   // empty name that ends the list.

@@ -1,14 +1,25 @@
-#include <gtest/gtest.h>
+// One window per user: the lock and the socket in the user's runtime folder, the real program
+// started twice, the command line answering while an instance runs, and SIGTERM ending it.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
+#include "single_instance.h"
+
+namespace korvel2::testing {
 namespace {
 
-// Runs copies of the real program from a folder of their own, with a temporary folder of
-// their own so the instance lock is private to the test.
+// Runs copies of the real program from a folder of their own, with a runtime folder and a
+// settings folder of their own, so the lock is private to the test and the user's settings
+// stay untouched.
 class ProgramRun {
  public:
   ProgramRun() {
@@ -16,40 +27,60 @@ class ProgramRun {
     EXPECT_TRUE(QFile::copy(KORVEL2_PROGRAM, program));
     m_environment = QProcessEnvironment::systemEnvironment();
     m_environment.insert("QT_QPA_PLATFORM", "offscreen");
-    m_environment.insert("TMPDIR", m_tempDir.path());
+    m_environment.insert("XDG_RUNTIME_DIR", m_runtimeDir.path());
+    m_environment.insert("XDG_CONFIG_HOME", m_configDir.path());
   }
 
-  std::unique_ptr<QProcess> start() {
+  std::unique_ptr<QProcess> start(const QStringList& arguments = {"--virtual-box"},
+                                  const QString& runtimeFolder = {}) {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(m_environment);
-    process->setProgram(m_programDir.filePath("korvel2"));
-    process->start();
+    QProcessEnvironment environment = m_environment;
+    if (!runtimeFolder.isEmpty()) {
+      environment.insert("XDG_RUNTIME_DIR", runtimeFolder);
+    }
+    process->setProcessEnvironment(environment);
+    process->start(m_programDir.filePath("korvel2"), arguments);
     EXPECT_TRUE(process->waitForStarted());
     return process;
   }
 
   // Waits until the window of a started instance has been created (it writes the language
-  // settings next to the program).
+  // setting into the settings folder).
   bool waitForWindow() const {
-    return QTest::qWaitFor([this] { return QFile::exists(m_programDir.filePath("System.ini")); },
-                           30000);
+    return QTest::qWaitFor(
+        [this] { return QFile::exists(m_configDir.filePath("korvel2/System.ini")); }, 30000);
   }
 
  private:
   QTemporaryDir m_programDir;
-  QTemporaryDir m_tempDir;
+  QTemporaryDir m_runtimeDir;
+  QTemporaryDir m_configDir;
   QProcessEnvironment m_environment;
 };
 
-TEST(SingleInstanceTest, ASecondStartEndsAtOnceWhileTheFirstRuns) {
+struct Finished {
+  int exitCode = -1;
+  QString out;
+  QString error;
+};
+
+Finished finish(QProcess& process) {
+  EXPECT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+          QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+TEST(SingleInstanceTest, ASecondStartShowsTheFirstWindowAndEnds) {
   ProgramRun run;
   auto first = run.start();
   ASSERT_TRUE(run.waitForWindow());
 
   auto second = run.start();
-  ASSERT_TRUE(second->waitForFinished(30000));
-  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second->exitCode(), 0);
+  const Finished ended = finish(*second);
+  EXPECT_EQ(ended.exitCode, 0);
+  EXPECT_TRUE(ended.error.contains("already running; its window was brought to the front"))
+      << ended.error.toStdString();
   EXPECT_EQ(first->state(), QProcess::Running);
 
   // The lock of an instance that died is taken over by the next start.
@@ -57,8 +88,94 @@ TEST(SingleInstanceTest, ASecondStartEndsAtOnceWhileTheFirstRuns) {
   ASSERT_TRUE(first->waitForFinished());
   auto third = run.start();
   EXPECT_FALSE(third->waitForFinished(2000)) << "the next start must keep running";
-  third->kill();
-  third->waitForFinished();
+
+  // SIGTERM ends it in order, with exit code 0.
+  third->terminate();
+  EXPECT_EQ(finish(*third).exitCode, 0);
+}
+
+TEST(SingleInstanceTest, TheCommandLineAnswersWhileAnInstanceRuns) {
+  ProgramRun run;
+  auto first = run.start();
+  ASSERT_TRUE(run.waitForWindow());
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    const char* out;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "--virtual-box", ""},
+      {{"--version"}, 0, "korvel2 ", ""},
+      {{"--no-such-option"}, 2, "", "Unknown option 'no-such-option'"},
+      {{"--virtual-box-timing", "usb"}, 2, "", "need --virtual-box"},
+      {{"stray"}, 2, "", "Unexpected argument: stray"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    auto process = run.start(c.arguments);
+    const Finished ended = finish(*process);
+    EXPECT_EQ(ended.exitCode, c.exitCode);
+    EXPECT_TRUE(ended.out.contains(c.out)) << ended.out.toStdString();
+    EXPECT_TRUE(ended.error.contains(c.error)) << ended.error.toStdString();
+    EXPECT_FALSE(ended.error.contains("already running"));
+  }
+  first->kill();
+  first->waitForFinished();
+}
+
+// Each user has a runtime folder of their own: an instance in one never stops one in another.
+TEST(SingleInstanceTest, InstancesInDifferentRuntimeFoldersBothRun) {
+  QTemporaryDir mine;
+  QTemporaryDir theirs;
+  SingleInstance first(mine.path());
+  SingleInstance other(theirs.path());
+  EXPECT_TRUE(first.acquire());
+  EXPECT_TRUE(other.acquire());
+  SingleInstance second(mine.path());
+  EXPECT_FALSE(second.acquire());
+  EXPECT_TRUE(QFile::exists(QDir(mine.path()).filePath("korvel2.socket")));
+
+  // The real program, too: a second user's start runs beside the first.
+  ProgramRun run;
+  auto firstProgram = run.start();
+  ASSERT_TRUE(run.waitForWindow());
+  ASSERT_TRUE(QDir().mkpath(theirs.path() + "/program"));
+  auto otherProgram = run.start({"--virtual-box"}, theirs.path() + "/program");
+  EXPECT_FALSE(otherProgram->waitForFinished(2000)) << "another user's start must keep running";
+  for (QProcess* process : {firstProgram.get(), otherProgram.get()}) {
+    process->kill();
+    process->waitForFinished();
+  }
+}
+
+// Without XDG_RUNTIME_DIR the lock goes into a folder of the user's own in the temporary
+// folder, private to them; one that another user made there is refused, never used.
+TEST(SingleInstanceTest, TheFallbackRuntimeFolderIsPrivateToTheUser) {
+  QTemporaryDir temp;
+  const std::optional<QByteArray> savedTemp =
+      qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+  qputenv("TMPDIR", QFile::encodeName(temp.path()));
+  QProcessEnvironment environment;
+  environment.insert("XDG_RUNTIME_DIR", "relative/run");  // not absolute: ignored
+  QString problem;
+  const QString folder = SingleInstance::runtimeFolder(environment, &problem);
+  EXPECT_EQ(folder, QDir(temp.path()).filePath(QString("korvel2-%1").arg(::getuid())));
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+  // Someone else's folder of that name (only root can make one here for the test).
+  if (::chown(QFile::encodeName(folder).constData(), ::getuid() + 1, ::getgid()) == 0) {
+    EXPECT_TRUE(SingleInstance::runtimeFolder(environment, &problem).isEmpty());
+    EXPECT_TRUE(problem.contains("not a folder of this user's")) << problem.toStdString();
+  }
+  if (savedTemp) {
+    qputenv("TMPDIR", *savedTemp);
+  } else {
+    qunsetenv("TMPDIR");
+  }
 }
 
 }  // namespace
+}  // namespace korvel2::testing
