@@ -14,6 +14,7 @@
 
 #include "localisation.h"
 #include "program_icon.h"
+#include "settings_paths.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int exportIcon(int argc, char** argv) {
 
 int exportLanguages(const char* folder) {
   bool failed = false;
-  korvel2::Localisation localisation{std::filesystem::path(folder)};
+  korvel2::Localisation localisation{korvel2::SettingsPaths::allIn(std::filesystem::path(folder))};
   localisation.setProblemLog([&failed](std::string_view line) {
     std::fprintf(stderr, "korvel2_data_export: %.*s\n", static_cast<int>(line.size()),
                  line.data());
