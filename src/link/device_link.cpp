@@ -63,7 +63,7 @@ bool DeviceLink::TransferBusy() const {
 }
 
 bool DeviceLink::idle() const {
-  return !TransferBusy() && (!connection_ || connection_->writer->idle());
+  return !TransferBusy() && (!connection_ || connection_->writer->idle()) && retiring_.empty();
 }
 
 // --- Sending -----------------------------------------------------------------------------------

@@ -18,7 +18,7 @@ std::string parameterText(const sim::ReceivedReport& report) {
   return std::string(text, 10);  // "S00WPM+015" without CR LF
 }
 
-TEST(BoxStorageTest, SaveToBoxTenSavesTheChannelInSlot9AndASecondClickMeanwhileIsIgnored) {
+TEST(BoxStorageTest, SaveToBoxTenSavesTheChannelInSlot9AndASecondClickWaitsItsTurn) {
   ProgramFolder folder;
   auto window = folder.openWindow();
   window.connect();
@@ -28,23 +28,34 @@ TEST(BoxStorageTest, SaveToBoxTenSavesTheChannelInSlot9AndASecondClickMeanwhileI
   window.control<QPushButton>("BtnSaveMap9").click();
   ASSERT_TRUE(window->deviceLink().TransferBusy());
   window.control<QPushButton>("BtnSaveMap3").click();  // while the first one runs
-  ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
 
+  // Each save whole, the second after the first: nothing of one gets between the other's steps.
   const auto reports = window.allReceived();
-  ASSERT_EQ(reports.size(), 6u + 6u + 1u + 1u);
-  for (std::size_t chunk = 0; chunk < 6; ++chunk) {
-    EXPECT_EQ(reports[chunk].commandWord(), 0x1004u);
-    EXPECT_EQ(reports[6 + chunk].commandWord(), 0x1005u);
+  constexpr std::size_t kSave = 6u + 6u + 1u + 1u;
+  ASSERT_EQ(reports.size(), 2 * kSave);
+  struct Save {
+    std::size_t start;
+    int slot;
+    const char* wpm;  // the slot's warp map made current: slot + 6
+  };
+  for (const Save& save : {Save{0, 9, "S00WPM+015"}, Save{kSave, 3, "S00WPM+009"}}) {
+    SCOPED_TRACE("slot " + std::to_string(save.slot));
+    const std::size_t start = save.start;
+    for (std::size_t chunk = 0; chunk < 6; ++chunk) {
+      EXPECT_EQ(reports[start + chunk].commandWord(), 0x1004u);
+      EXPECT_EQ(reports[start + 6 + chunk].commandWord(), 0x1005u);
+    }
+    EXPECT_EQ(reports[start + 12].commandWord(), kSaveWarpMap);
+    EXPECT_EQ(reports[start + 12].bytes[link::offset::kChannel], 2);
+    EXPECT_EQ(reports[start + 12].bytes[link::offset::kParam1], save.slot);
+    EXPECT_EQ(reports[start + 13].commandWord(), kParameterCommand);
+    EXPECT_EQ(parameterText(reports[start + 13]), save.wpm);
   }
-  EXPECT_EQ(reports[12].commandWord(), kSaveWarpMap);
-  EXPECT_EQ(reports[12].bytes[link::offset::kChannel], 2);
-  EXPECT_EQ(reports[12].bytes[link::offset::kParam1], 9);
-  EXPECT_EQ(reports[13].commandWord(), kParameterCommand);
-  EXPECT_EQ(parameterText(reports[13]), "S00WPM+015");
   window.box->inspect([](const sim::BoxProtocol& box) {
-    EXPECT_TRUE(box.slot(9).saved);
-    EXPECT_EQ(box.slot(9).channel, 2);
-    EXPECT_FALSE(box.slot(3).saved);
+    for (const int slot : {9, 3}) {
+      EXPECT_TRUE(box.slot(slot).saved) << slot;
+      EXPECT_EQ(box.slot(slot).channel, 2) << slot;
+    }
   });
 }
 

@@ -173,6 +173,7 @@ TEST(ChannelTest, ChannelKeysWaitUntilAReconnectionHasSetUpTheChannels) {
   auto& linkButton = window.control<QPushButton>("LinkBtn");
   linkButton.click();
   ASSERT_FALSE(window->Connected());
+  ASSERT_TRUE(window.waitForRelease());
 
   linkButton.click();
   ASSERT_TRUE(window->Connected());

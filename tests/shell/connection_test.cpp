@@ -71,6 +71,7 @@ TEST(ConnectionTest, ConnectShowsTheBoxAndDisconnectReturnsItToNormal) {
   const auto before = window.clock->now();
 
   linkButton.click();
+  ASSERT_TRUE(window.waitForRelease());
 
   // Plain state for the two channels whose buttons were enabled, then a second's rest.
   const auto normal = window.received(0x2001);

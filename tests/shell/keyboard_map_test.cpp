@@ -104,7 +104,9 @@ const warp::ChannelWarp& warpOf(const WindowOnBox& window, int channel) {
   return window->warpModel().channel(channel);
 }
 
+// What the box holds for `channel` once the link has settled.
 const sim::ChannelState boxChannel(const WindowOnBox& window, int channel) {
+  window.settleLink();
   sim::ChannelState state;
   window.box->inspect([&](const sim::BoxProtocol& box) { state = box.channel(channel); });
   return state;
@@ -242,16 +244,16 @@ TEST(KeyboardMapTest, ArrowsSelectAndMoveThePointAndShiftMovesByOnePixel) {
   ASSERT_TRUE(waitForTransferEnd(window));
   EXPECT_EQ(warpOf(window, 1).GridOffset[1][0].x, -33);
 
-  // A held arrow: the repeats that come while the tables are on their way are refused, none is
-  // kept for later.
+  // A held arrow: each repeat that comes while the tables are on their way moves the point at
+  // once; their tables wait and go out once more, the newest.
   window.clearReceived();
   press(Qt::Key_Up);
   ASSERT_TRUE(window->deviceLink().TransferBusy());
   pressRepeated(Qt::Key_Up);
   pressRepeated(Qt::Key_Up);
+  EXPECT_EQ(warpOf(window, 1).GridOffset[1][0].y, -96);
   ASSERT_TRUE(waitForTransferEnd(window));
-  EXPECT_EQ(warpOf(window, 1).GridOffset[1][0].y, -32);
-  EXPECT_EQ(window.received(kApplyWarpTables).size(), 1u);
+  EXPECT_LE(window.received(kApplyWarpTables).size(), 2u);
 
   EXPECT_EQ(window.control<QSlider>("TBAdjustStep").value(), 32) << "no arrow moved the slider";
   for (const int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Up}) {
@@ -260,7 +262,7 @@ TEST(KeyboardMapTest, ArrowsSelectAndMoveThePointAndShiftMovesByOnePixel) {
   warp::WarpModel reference;
   ASSERT_TRUE(reference.SetOutputResolution(0, 1920, 1080).ok());
   reference.SetGridMode(0, 6);
-  reference.channel(0).GridOffset[1][0] = {-33, -32};
+  reference.channel(0).GridOffset[1][0] = {-33, -96};
   reference.RenewGrid(0);
   ASSERT_TRUE(reference.BuildWarpTables(0).ok());
   const sim::ChannelState box = boxChannel(window, 1);

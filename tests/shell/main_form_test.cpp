@@ -36,8 +36,10 @@ TEST(MainFormTest, ComesUpInItsStartState) {
   auto window = folder.openWindow();
 
   EXPECT_EQ(window->windowTitle(), "Korvel2 BETA 14");
-  EXPECT_EQ(window->minimumSize(), QSize(672, 410));
-  EXPECT_EQ(window->maximumSize(), QSize(672, 410));
+  // The controls' 672 x 410, and the status line below them.
+  const QSize size(672, 410 + TMainForm::kStatusLineHeight);
+  EXPECT_EQ(window->minimumSize(), size);
+  EXPECT_EQ(window->maximumSize(), size);
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(window->font().family(), "Segoe UI");
@@ -116,8 +118,8 @@ TEST(MainFormTest, ClosingWhileConnectedLetsGoOfTheBoxFirst) {
 
   EXPECT_FALSE(window->Connected());
   // The box was returned to normal on all four channels and is free for the next program.
+  ASSERT_TRUE(window.waitForRelease());
   EXPECT_EQ(window.received(0x2001).size(), 4u);
-  EXPECT_NE(window.box->checkOut(link::kBoxVendorId, link::kBoxProductId), nullptr);
 }
 
 // Every text number belongs to exactly one control: the pattern list takes 7..14 as its items

@@ -402,16 +402,20 @@ TEST(PicturePagesTest, TheOverlapResetWaitsForEachAcknowledgement) {
   window.box->faults().answerLate(120ms);
 
   window.control<QAbstractButton>("BtnOverLapReset").click();
+  // The box's late answers come as its clock moves.
+  ASSERT_TRUE(waitFor([&] {
+    window.clock->advance(10ms);
+    return window->deviceLink().idle();
+  }));
 
   EXPECT_EQ(parametersSent(window),
             (std::vector<std::string>{"OLE+000", "ORE+000", "OTE+000", "OBE+000"}));
+  // Each command goes out once the one before is answered (120 ms) and its pause is over.
   const auto gaps = gapsBetweenParameters(window);
   ASSERT_EQ(gaps.size(), 3u);
-  EXPECT_GE(gaps[0], 150ms) << "the first acknowledgement came after three 50 ms looks";
-  EXPECT_EQ(gaps[0] % 50ms, 0ms);
+  EXPECT_GE(gaps[0], 120ms + 50ms);
   for (std::size_t i = 1; i < gaps.size(); ++i) {
-    EXPECT_GE(gaps[i], 500ms);
-    EXPECT_EQ(gaps[i] % 500ms, 0ms);
+    EXPECT_GE(gaps[i], 120ms + 500ms);
   }
   EXPECT_FALSE(window->deviceLink().TransferBusy());
   for (const char* text :
@@ -424,53 +428,58 @@ TEST(PicturePagesTest, TheOverlapResetWaitsForEachAcknowledgement) {
   EXPECT_EQ(window->channelPicture(1).OverLapLeft, 0);
 }
 
-// The box stops answering: the link's time-out ends the wait for the first overlap command,
-// the reset stops there, the user is told once, and the next reset works.
-TEST(PicturePagesTest, TheOverlapResetEndsWhenTheBoxStopsAnswering) {
+// The box stops answering: each overlap command still goes out in its turn and times out, the
+// link resynchronises after each and goes on, the user is told in the one warning box, and once
+// the box answers again the next reset works.
+TEST(PicturePagesTest, TheOverlapResetGoesOnWhenTheBoxStopsAnswering) {
   ProgramFolder folder;
   auto window = folder.openWindow();
   openOnPage(window, TMainForm::kVideoWallPage);
   window.box->faults().stopAnswering();
-  // Inside the reset's first wait, time runs out for the box.
-  QTimer::singleShot(0, [&] { window.clock->advance(link::DeviceLink::kReplyTimeout + 1s); });
 
   window.control<QAbstractButton>("BtnOverLapReset").click();
+  ASSERT_TRUE(waitFor([&] {
+    window.clock->advance(1s);
+    return window->deviceLink().idle();
+  }));
 
-  EXPECT_EQ(parametersSent(window), std::vector<std::string>{"OLE+000"});
-  EXPECT_FALSE(window->deviceLink().TransferBusy());
+  EXPECT_EQ(parametersSent(window),
+            (std::vector<std::string>{"OLE+000", "ORE+000", "OTE+000", "OBE+000"}));
   const auto warnings = window->findChildren<QMessageBox*>();
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_TRUE(warnings[0]->isVisible());
-  EXPECT_EQ(warnings[0]->text(), "The box did not answer (ParameterCommand OLE).");
-  EXPECT_EQ(window->unansweredExchangeCount(), 1);
+  EXPECT_EQ(warnings[0]->text(), "The box did not answer (ParameterCommand OBE).");
+  EXPECT_EQ(window->unansweredExchangeCount(), 4);
 
   window.box->faults().stopAnswering(false);
   window.clearReceived();
   window.control<QAbstractButton>("BtnOverLapReset").click();
   EXPECT_EQ(parametersSent(window),
             (std::vector<std::string>{"OLE+000", "ORE+000", "OTE+000", "OBE+000"}));
-  EXPECT_EQ(window->unansweredExchangeCount(), 1);
+  EXPECT_EQ(window->unansweredExchangeCount(), 4);
 }
 
 // The box is unplugged while the reset waits for its acknowledgement: nothing can answer any
-// more, so the wait ends with the connection and the reset stops there.
+// more, the rest of the reset is dropped with the connection and nothing is reported unanswered.
 TEST(PicturePagesTest, TheOverlapResetEndsWhenTheBoxIsUnplugged) {
   ProgramFolder folder;
   auto window = folder.openWindow();
   openOnPage(window, TMainForm::kVideoWallPage);
   window.box->faults().stopAnswering();
-  QTimer::singleShot(0, [&] { window.box->unplug(); });
 
   window.control<QAbstractButton>("BtnOverLapReset").click();
+  ASSERT_TRUE(waitFor([&] { return !window.box->received().empty(); }));
+  window.box->unplug();
+  ASSERT_TRUE(waitFor([&] { return !window->Connected(); }));
 
-  EXPECT_FALSE(window->Connected());
   EXPECT_EQ(parametersSent(window), std::vector<std::string>{"OLE+000"});
   EXPECT_EQ(window->unansweredExchangeCount(), 0);
 }
 
-// Clicks and keys that arrive while a reset pauses or waits are dropped: no second reset, no
-// channel switch, no disconnect, no slider command in between.
-TEST(PicturePagesTest, NothingElseStartsWhileAResetRuns) {
+// Clicks and keys that arrive while a reset is still on its way wait their turn: the reset's
+// commands go out whole and in order, then the channel switch, then the slider's command for the
+// new channel.
+TEST(PicturePagesTest, ClicksDuringAResetWaitTheirTurn) {
   struct Case {
     TMainForm::PageIndex page;
     const char* reset;
@@ -490,27 +499,28 @@ TEST(PicturePagesTest, NothingElseStartsWhileAResetRuns) {
     auto window = folder.openWindow();
     openOnPage(window, c.page);
     window.box->faults().answerLate(120ms);
-    bool tried = false;
-    QTimer::singleShot(0, [&] {
-      QTest::mouseClick(&window.control<QWidget>(c.reset), Qt::LeftButton);
-      QTest::mouseClick(&window.control<QWidget>("BtnCh3"), Qt::LeftButton);
-      QTest::mouseClick(&window.control<QWidget>("LinkBtn"), Qt::LeftButton);
-      QTest::keyClick(&window.control<QWidget>(c.slider), Qt::Key_End);
-      tried = true;
-    });
 
-    window.control<QAbstractButton>(c.reset).click();
+    QTest::mouseClick(&window.control<QWidget>(c.reset), Qt::LeftButton);
+    QTest::mouseClick(&window.control<QWidget>("BtnCh3"), Qt::LeftButton);
+    QTest::keyClick(&window.control<QWidget>(c.slider), Qt::Key_End);
+    EXPECT_EQ(window->CurrentChannel(), 2) << "the window switches at once";
+    ASSERT_TRUE(waitFor([&] {
+      window.clock->advance(10ms);
+      return window->deviceLink().idle() && parametersSent(window).size() > c.sent.size();
+    }));
 
-    EXPECT_TRUE(tried) << "the clicks came while the reset ran";
-    EXPECT_EQ(parametersSent(window), c.sent);
-    EXPECT_TRUE(window.received(kSelectChannel).empty());
-    EXPECT_EQ(window->CurrentChannel(), 1);
+    const auto parameters = window.received(kParameterCommand);
+    ASSERT_EQ(parameters.size(), c.sent.size() + 1);
+    for (std::size_t i = 0; i < c.sent.size(); ++i) {
+      EXPECT_EQ(parameterText(parameters[i]), c.sent[i]);
+      EXPECT_EQ(parameters[i].bytes[link::offset::kChannel], 1) << "the reset's channel";
+    }
+    EXPECT_EQ(parameters.back().bytes[link::offset::kChannel], 2) << "the new channel's command";
+    const auto selects = window.received(kSelectChannel);
+    ASSERT_EQ(selects.size(), 1u);
+    EXPECT_GT(selects[0].time, parameters[c.sent.size() - 1].time);
+    EXPECT_LT(selects[0].time, parameters.back().time);
     EXPECT_TRUE(window->Connected());
-    // Input is taken again afterwards.
-    window.clearReceived();
-    QTest::keyClick(&window.control<QWidget>(c.slider), Qt::Key_Home);
-    EXPECT_TRUE(waitForParameters(window, 1));
-    EXPECT_EQ(parametersSent(window).size(), 1u);
   }
 }
 
@@ -528,7 +538,11 @@ TEST(PicturePagesTest, AnUnansweredSliderCommandTimesOutOnceAndTheNextOneGoesOut
   QMessageBox* warning = window.shownWarning();
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->text(), "The box did not answer (ParameterCommand EFT).");
-  EXPECT_FALSE(window->deviceLink().TransferBusy());
+  // The link tries to resynchronise with the silent box, gives up and is free again.
+  ASSERT_TRUE(waitFor([&] {
+    window.clock->advance(1s);
+    return !window->deviceLink().TransferBusy();
+  }));
 
   window.box->faults().stopAnswering(false);
   window.clearReceived();

@@ -129,10 +129,10 @@ TEST_F(RegisterToolTest, ABitBoxWritesTheRegisterWithThatBitChanged) {
   EXPECT_TRUE(window.allReceived().empty()) << "selecting ticks the boxes and sends nothing";
 
   window.control<QCheckBox>("CBBit0").click();
+  EXPECT_EQ(cell(1, 2), QStringLiteral("80")) << "shows the new value once the box has it";
   const auto writes = window.received(kRegisterWrite);
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(registerPairs(writes[0]), (std::vector<link::RegisterPair>{{0x10, 0x81}}));
-  EXPECT_EQ(cell(1, 2), QStringLiteral("80")) << "shows the new value once the box has it";
   ASSERT_TRUE(waitFor([&] { return readBackArrived(); }));
   EXPECT_EQ(cell(1, 2), QStringLiteral("81"));
 }
@@ -162,6 +162,8 @@ TEST_F(RegisterToolTest, ACellThatIsNoNumberIsReportedAndNothingIsSent) {
   EXPECT_EQ(errors, (QStringList{"'0xm' is not a valid integer value",
                                  "'0xg' is not a valid integer value"}));
   EXPECT_TRUE(window.allReceived().empty());
+  // The write's read-back reads the bank cell as well: it holds a number again too.
+  grid().item(1, 1)->setText(QStringLiteral("00"));
   grid().item(2, 1)->setText(QStringLiteral("80"));
   grid().setCurrentCell(3, 1);
   grid().setCurrentCell(2, 1);

@@ -107,7 +107,9 @@ QString warningText(const WindowOnBox& window) {
   return boxes.front()->text();
 }
 
-TEST(SettingsFileTest, ALoadStreamsEachChannelAndEndsOnTheCurrentChannel) {
+// While a load runs, a second Load Setting is refused with a message and a channel button
+// clicked meanwhile waits its turn: the switch follows the load's transfers, none interleaves.
+TEST(SettingsFileTest, ALoadStreamsEachChannelAndAChannelClickedMeanwhileFollowsIt) {
   ProgramFolder folder;
   const QString file = folder.filePath("four.twf");
   const warp::WarpModel stored = fourChannelWarp();
@@ -118,23 +120,27 @@ TEST(SettingsFileTest, ALoadStreamsEachChannelAndEndsOnTheCurrentChannel) {
   const auto asked = answerDialogsWith(window, file);
   window.clearReceived();
 
-  // What the user sees and may do meanwhile: the progress counts the channels, and a click on
-  // a channel button or on Load Setting does nothing.
+  // What the user sees and does meanwhile: the progress counts the channels; at the first
+  // channel the user clicks CH 4 and Load Setting.
   QStringList progress;
   QTimer watcher;
   QObject::connect(&watcher, &QTimer::timeout, [&] {
     if (auto* dialog = window->findChild<QProgressDialog*>("LoadSettingProgress");
         dialog != nullptr && dialog->isVisible() && !progress.contains(dialog->labelText())) {
       progress << dialog->labelText();
-      QTest::mouseClick(&window.control<QWidget>("BtnCh4"), Qt::LeftButton);
-      QTest::mouseClick(&window.control<QWidget>("TntButton2"), Qt::LeftButton);
+      if (progress.size() == 1) {
+        QTest::mouseClick(&window.control<QWidget>("BtnCh4"), Qt::LeftButton);
+        QTest::mouseClick(&window.control<QWidget>("TntButton2"), Qt::LeftButton);
+      }
     }
   });
   watcher.start(0);
   window.control<QPushButton>("TntButton2").click();
+  ASSERT_TRUE(waitFor([&] { return !window->controller<SettingsFileController>()->loading(); }));
+  window.settleLink();
   watcher.stop();
 
-  EXPECT_EQ(*asked, 1);
+  EXPECT_EQ(*asked, 1) << "the refused load asks for no file";
   EXPECT_EQ(progress, QStringList({"Sending CH 1 to the box (channel 1 of 4)",
                                    "Sending CH 2 to the box (channel 2 of 4)",
                                    "Sending CH 3 to the box (channel 3 of 4)",
@@ -143,17 +149,21 @@ TEST(SettingsFileTest, ALoadStreamsEachChannelAndEndsOnTheCurrentChannel) {
   for (const sim::ReceivedReport& report : window.received(kApplyWarpTable)) {
     applied.push_back(report.bytes[link::offset::kChannel]);
   }
-  EXPECT_EQ(applied, (std::vector{0, 1, 2, 3}));
-  EXPECT_EQ(window.allReceived().size(), 4u * 85u) << "only the tables are sent";
+  EXPECT_EQ(applied, (std::vector{0, 1, 2, 3, 3})) << "the load's four, then the switch's";
+  const auto reports = window.allReceived();
+  ASSERT_EQ(reports.size(), 4u * 85u + 1u + 85u) << "the tables, then the switch";
+  EXPECT_EQ(reports[4 * 85].commandWord(), 0x0003u);
+  EXPECT_EQ(reports[4 * 85].bytes[link::offset::kChannel], 3);
   for (int channel = 0; channel < 4; ++channel) {
     expectBoxHolds(window, channel, builtTables(stored, channel));
   }
-  EXPECT_EQ(window->CurrentChannel(), 1);
-  EXPECT_EQ(window.control<QButtonGroup>("GridModeButtons").checkedId(), 1);
+  EXPECT_EQ(window->CurrentChannel(), 3);
+  EXPECT_EQ(window.control<QButtonGroup>("GridModeButtons").checkedId(), 6);
   warp::WarpModel built = stored;
-  ASSERT_TRUE(built.BuildWarpTables(1).ok());
-  EXPECT_EQ(window->warpModel().FinalGrid, built.channel(1).GridPos) << "the preview's grid";
-  EXPECT_TRUE(window->findChildren<QMessageBox*>().isEmpty());
+  ASSERT_TRUE(built.BuildWarpTables(3).ok());
+  EXPECT_EQ(window->warpModel().FinalGrid, built.channel(3).GridPos) << "the preview's grid";
+  EXPECT_EQ(warningText(window),
+            "Load Setting: a file is still being sent to the box. Try again when it is done.");
 }
 
 TEST(SettingsFileTest, ASaveWritesTheFourChannelsAsTheyAre) {
@@ -247,46 +257,54 @@ TEST(SettingsFileTest, AFileWhoseWarpCannotBeBuiltIsRefusedBeforeAnythingChanges
   EXPECT_TRUE(window.allReceived().empty());
 }
 
-// The box stops answering halfway through the second channel: the link's time-out ends the
-// load, the user reads one message that says what reached the box, and the next move works.
-TEST(SettingsFileTest, ABoxThatStopsAnsweringEndsTheLoadWithOneMessage) {
+// The box leaves a chunk of the second channel unanswered: the link's time-out ends that
+// channel's transfer, the link resynchronises and the load goes on with the next channels; the
+// user reads one message that says what reached the box, and the next move works.
+TEST(SettingsFileTest, ABoxThatLeavesAChannelUnansweredIsNamedAndTheLoadGoesOn) {
   ProgramFolder folder;
   const QString file = folder.filePath("four.twf");
-  ASSERT_TRUE(warp::saveWarpFile(fourChannelWarp(), pathOf(file)).ok());
+  const warp::WarpModel stored = fourChannelWarp();
+  ASSERT_TRUE(warp::saveWarpFile(stored, pathOf(file)).ok());
   auto window = folder.openWindow();
   window.connect();
   answerDialogsWith(window, file);
-  const warp::ChannelWarp thirdBefore = window->warpModel().channel(2);
   // The 11th chunk of CH 2, XTable rows 30..32, goes unanswered.
   const std::size_t unanswered = window.box->reportsReceived() + 85 + 11;
   window.box->faults().dropReplyTo(unanswered);
-  // Time passes for the box once the chunk is lost.
+  // Time passes for the box once the chunk is lost, until the link has given up on it.
   QTimer clockHand;
   QObject::connect(&clockHand, &QTimer::timeout, [&] {
-    if (window.box->reportsReceived() >= unanswered) {
+    if (window.box->reportsReceived() >= unanswered && window->unansweredExchangeCount() == 0) {
       window.clock->advance(500ms);
     }
   });
   clockHand.start(20);
 
   window.control<QPushButton>("TntButton2").click();
+  ASSERT_TRUE(waitFor([&] { return !window->controller<SettingsFileController>()->loading(); }));
   clockHand.stop();
 
-  const QString expected = QStringLiteral(
-                               "Load Setting: %1\n"
-                               "Loading stopped at CH 2: the box did not answer (XTable chunk "
-                               "30).\n"
-                               "Sent to the box: CH 1.\n"
-                               "CH 2 is loaded in the window, but the box may still show its "
-                               "earlier warp.\n"
-                               "Not loaded: CH 3, CH 4.")
-                               .arg(QDir::toNativeSeparators(file));
+  const QString expected =
+      QStringLiteral(
+          "Load Setting: %1\n"
+          "CH 2 was not acknowledged: the box did not answer (XTable chunk 30).\n"
+          "Sent to the box: CH 1, CH 3, CH 4.\n"
+          "CH 2 is loaded in the window, but the box may still show its earlier warp.")
+          .arg(QDir::toNativeSeparators(file));
   EXPECT_EQ(warningText(window), expected);
-  EXPECT_EQ(window.received(kApplyWarpTable).size(), 1u);
-  EXPECT_TRUE(window->warpModel().channel(2) == thirdBefore);
+  EXPECT_EQ(window->unansweredExchangeCount(), 1);
+  std::vector<int> applied;
+  for (const sim::ReceivedReport& report : window.received(kApplyWarpTable)) {
+    applied.push_back(report.bytes[link::offset::kChannel]);
+  }
+  EXPECT_EQ(applied, (std::vector{0, 2, 3}));
+  for (const int channel : {0, 2, 3}) {
+    expectBoxHolds(window, channel, builtTables(stored, channel));
+  }
+  EXPECT_EQ(window->warpModel().channel(1).GridMode, 1) << "the window has the file's CH 2";
+  EXPECT_EQ(window->warpModel().channel(1).GridOffset[8][8], (warp::OffsetPair{64, 0}));
   EXPECT_EQ(window->CurrentChannel(), 0);
   EXPECT_EQ(window.control<QButtonGroup>("GridModeButtons").checkedId(), 0);
-  EXPECT_FALSE(window->controller<SettingsFileController>()->loading());
 
   window.clearReceived();
   window.control<QAbstractButton>("BtnGridUp").click();

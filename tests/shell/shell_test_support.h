@@ -130,6 +130,14 @@ class WindowOnBox {
     waitFor([&] { return m_window->deviceLink().idle(); });
   }
 
+  // Waits until the last connection has let go of the box: a disconnect writes its last reports
+  // (BackToNormal and its pause) on its own after the link has moved on, and the box is free
+  // for the next connection once they are written.
+  bool waitForRelease() const {
+    return waitFor(
+        [&] { return box->checkOut(link::kBoxVendorId, link::kBoxProductId) != nullptr; });
+  }
+
   // The window's warning box once it shows; null when none shows.
   QMessageBox* shownWarning() const {
     QMessageBox* warning = nullptr;

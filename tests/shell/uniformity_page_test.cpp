@@ -49,7 +49,9 @@ struct BoxNode {
   int offset = 0;
 };
 
+// Read once the link has settled: what the window sent has reached the box.
 BoxNode boxNode(const WindowOnBox& window, int node) {
+  window.settleLink();
   BoxNode seen;
   window.box->inspect([&](const sim::BoxProtocol& box) {
     const sim::ChannelState& channel = box.channel(1);

@@ -22,6 +22,8 @@
 namespace korvel2::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr std::uint32_t kRegisterWrite = 0x2001;
 constexpr std::uint32_t kResetBoxWarp = 0x0101;
 
@@ -278,6 +280,9 @@ TEST(WarpPageTest, ThePreviewDrawsTheCursorPointLargeAndTheControlPointsRed) {
   auto& preview = window.control<WarpPreviewWindow>("WarpPreviewWindow");
   ASSERT_TRUE(preview.isVisible());
   EXPECT_EQ(preview.windowTitle(), "Warp Preview CH 1");
+  // It opens shrunk to the room beside the main window, which depends on the screen; at the
+  // picture's size it must show the same picture.
+  preview.resize(image1.size());
   expectPicture(preview.grab().toImage());
 
   window.switchTo(2);
@@ -290,9 +295,10 @@ TEST(WarpPageTest, ThePreviewDrawsTheCursorPointLargeAndTheControlPointsRed) {
   EXPECT_FALSE(previewButton.isChecked());
 }
 
-// Undo and reset change the tables the link is streaming: clicked while a move's transfer
-// still runs, they wait for it to end, so the box never gets tables half old and half new.
-TEST(WarpPageTest, AnUndoOrAResetClickedDuringATransferWaitsForItsEnd) {
+// Undo and reset change the tables the link is to stream: clicked while a move still waits for
+// the box, they take their turn behind it. A move's transfer that has not begun yet takes the
+// undo's tables, so the box gets the newest tables once and never an older state after them.
+TEST(WarpPageTest, AnUndoOrAResetClickedDuringAMoveTakesItsTurnAndTheNewestTablesGoOut) {
   ProgramFolder folder;
   auto window = folder.openWindow();
   window.connect();
@@ -305,13 +311,14 @@ TEST(WarpPageTest, AnUndoOrAResetClickedDuringATransferWaitsForItsEnd) {
   ASSERT_TRUE(window->deviceLink().TransferBusy());
   clickAndWaitForTables(window, "BtnUndo");
 
-  // The move: the cursor's colour and the transfer; the undo: the cursor's place, the
-  // transfer (and the colour, written while the transfer runs).
+  // The move: the cursor's colour, then one transfer (with the undo's tables); the undo: the
+  // cursor's place and colour, each in its turn.
   const auto reports = window.allReceived();
-  ASSERT_EQ(reports.size(), 1u + 85u + 1u + 85u + 1u);
-  EXPECT_EQ(reports[85].commandWord(), 0x1003u) << "the move's transfer ends first";
+  ASSERT_EQ(reports.size(), 1u + 85u + 1u + 1u);
+  EXPECT_EQ(reports[0].commandWord(), kRegisterWrite);
+  EXPECT_EQ(reports[85].commandWord(), 0x1003u);
   EXPECT_EQ(registerPairs(reports[86]), link::registers::cursorPosition(112, 59));
-  EXPECT_EQ(reports.back().commandWord(), 0x1003u);
+  EXPECT_EQ(reports[87].commandWord(), kRegisterWrite);
   expectBoxHolds(window, 0,
                  referenceTables([](warp::WarpModel& model) { model.SetGridMode(0, 6); }));
 
@@ -343,8 +350,11 @@ TEST(WarpPageTest, ABoxThatStopsAnsweringEndsAMoveOrASaveToBoxAndTheNextOneWorks
 
     click(window, c.button);
     ASSERT_TRUE(window->deviceLink().TransferBusy());
-    window.clock->advance(link::DeviceLink::kSaveSlotTimeout);
-    ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
+    // Time passes until the link has timed out, tried to resynchronise and given up.
+    ASSERT_TRUE(waitFor([&] {
+      window.clock->advance(1s);
+      return !window->deviceLink().TransferBusy();
+    }));
     QMessageBox* warning = window.shownWarning();
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->text(), c.unanswered);

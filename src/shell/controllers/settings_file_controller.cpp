@@ -201,11 +201,16 @@ void SettingsFileController::load(const QString& fileName, const warp::WarpFileC
   const warp::WarpStatus loaded =
       warp::applyCheckedWarpFile(context().warp, contents, channelMask, [&](int channel) {
         link.setCurrentChannel(channel);
-        const int timeoutsBefore = window.unansweredExchangeCount();
-        link.whenDone([progress, channel] { progress->sending(channel); });
+        // The time-outs counted when the channel's turn comes, compared once its transfer is
+        // over: only its own transfer can have added one.
+        auto timeoutsBefore = std::make_shared<int>(0);
+        link.whenDone([&window, progress, channel, timeoutsBefore] {
+          *timeoutsBefore = window.unansweredExchangeCount();
+          progress->sending(channel);
+        });
         link.SendTable();
         link.whenDone([&window, unanswered, channel, timeoutsBefore] {
-          if (window.unansweredExchangeCount() != timeoutsBefore) {
+          if (window.unansweredExchangeCount() != *timeoutsBefore) {
             unanswered->emplace_back(channel, window.lastUnansweredExchange());
           }
         });
