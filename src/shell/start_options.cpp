@@ -30,7 +30,7 @@ StartOptions parseStartOptions(const QStringList& arguments) {
                      "command word CODE (hexadecimal, such as 3001): late:CODE:K:MS (the reply "
                      "comes MS milliseconds late), drop:CODE:K (no reply) or unplug:CODE:K (the "
                      "box is unplugged when the report arrives). Repeatable."),
-      QStringLiteral("SPEC"));
+      QStringLiteral("FAULT"));
   parser.addOption(virtualBoxFault);
   const QCommandLineOption trace(
       QStringLiteral("trace"),

@@ -17,7 +17,7 @@ struct StartOptions {
   // `--virtual-box-timing instant|usb|MS`: how fast the virtual box answers; by default at the
   // pace of the real box on USB, so trying the program shows real pacing.
   sim::VirtualBoxTiming virtualBoxTiming = sim::VirtualBoxTiming::usb();
-  // `--virtual-box-fault SPEC`, repeatable: the virtual box's misbehaviour, in the order given.
+  // `--virtual-box-fault FAULT`, repeatable: the virtual box's misbehaviour, in the order given.
   std::vector<sim::FaultSpec> virtualBoxFaults;
   // `--trace FILE`: append every report written to the box and received from it to FILE.
   std::optional<QString> traceFile;

@@ -1,4 +1,4 @@
-// One misbehaviour of the virtual box given as text (`--virtual-box-fault SPEC`), aimed at the
+// One misbehaviour of the virtual box given as text (`--virtual-box-fault FAULT`), aimed at the
 // K-th report with a given command word:
 //
 //   late:CODE:K:MS   the reply to that report comes MS milliseconds late

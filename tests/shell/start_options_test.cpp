@@ -40,7 +40,7 @@ TEST(StartOptionsTest, VirtualBoxTimingAndFaults) {
 
   const QString help = parse({"--help"}).message;
   EXPECT_TRUE(help.contains("--virtual-box-timing <instant|usb|MS>"));
-  EXPECT_TRUE(help.contains("--virtual-box-fault <SPEC>"));
+  EXPECT_TRUE(help.contains("--virtual-box-fault <FAULT>"));
 }
 
 TEST(StartOptionsTest, BadVirtualBoxOptionsAreRefusedWithTheReason) {
@@ -62,7 +62,7 @@ TEST(StartOptionsTest, BadVirtualBoxOptionsAreRefusedWithTheReason) {
     const StartOptions options = parse(c.arguments);
     EXPECT_TRUE(options.messageIsError);
     EXPECT_TRUE(options.message.contains(c.says)) << options.message.toStdString();
-    EXPECT_TRUE(options.message.contains("--virtual-box-fault <SPEC>")) << "with the help";
+    EXPECT_TRUE(options.message.contains("--virtual-box-fault <FAULT>")) << "with the help";
     EXPECT_FALSE(options.virtualBox);
     EXPECT_TRUE(options.virtualBoxFaults.empty());
   }

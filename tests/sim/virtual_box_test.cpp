@@ -188,8 +188,8 @@ TEST_F(VirtualBoxTest, LateRepliesBecomeReadableWhenTheClockGetsThere) {
 TEST_F(VirtualBoxTest, FaultsAimedAtTheKthReportWithACommandWord) {
   Report version{};
   link::writeCommandWord(version, link::CommandWord::GetVersion);
-  for (const char* spec : {"drop:0001:2", "late:1:3:200", "unplug:0x2001:2"}) {
-    box.faults().add(parseFaultSpec(spec).value.value());
+  for (const char* fault : {"drop:0001:2", "late:1:3:200", "unplug:0x2001:2"}) {
+    box.faults().add(parseFaultSpec(fault).value.value());
   }
 
   EXPECT_TRUE(exchange(version));
