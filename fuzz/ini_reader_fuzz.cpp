@@ -19,6 +19,7 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "localisation.h"
+#include "settings_paths.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeFile(folder / "System.ini", input.rest());
   const std::string systemBefore = readFile(folder / "System.ini");
 
-  Localisation localisation(folder.path());
+  Localisation localisation(korvel2::SettingsPaths::allIn(folder.path()));
   localisation.setProblemLog([](std::string_view) {});
   localisation.ReadLanguageNames();
   const auto& names = localisation.LanguageNames();
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   localisation.setCurrentLanguage(chosen);
   localisation.SaveLanguageSetting();
 
-  Localisation restarted(folder.path());
+  Localisation restarted(korvel2::SettingsPaths::allIn(folder.path()));
   restarted.setProblemLog([](std::string_view) {});
   restarted.ReadLanguageNames();
   const int readBack = restarted.ReadLanguageSetting();
