@@ -2,14 +2,21 @@
 
 #include <algorithm>
 
+#include "job/job_file.h"
 #include "warp/warp_file.h"
 
 namespace korvel2::tools {
 
 std::optional<job::Job> readJobInput(const std::filesystem::path& file, std::string& problem) {
-  // JOB-READER: replaced by the job-file reader once it is on this branch.
-  problem = file.string() + ": job files cannot be read by this build";
-  return std::nullopt;
+  warp::WarpResult<job::Job> read = job::readJobFile(file);
+  if (!read) {
+    // A read failure names the file already; a malformed job names its field.
+    problem = read.message().find(file.string()) == std::string::npos
+                  ? file.string() + ": " + read.message()
+                  : read.message();
+    return std::nullopt;
+  }
+  return std::move(read.value());
 }
 
 std::unique_ptr<warp::WarpModel> buildJobChannel(const job::Job& job, int channel,

@@ -1,11 +1,14 @@
 // korvel2-cli run as a script runs it, against its virtual box.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "adjust/uniformity_tables.h"
+#include "job/job_file.h"
 #include "tool_test.h"
 #include "warp/warp_file_format.h"
 
@@ -32,6 +35,24 @@ class CliTool : public korvel2::testing::ToolTest {
     const std::string path = (folder_ / "setting.twf").string();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  // A job of CH 1 and CH 2 as a fresh window saves it, CH 1 with `edit` applied.
+  std::string jobFile(void (*edit)(korvel2::job::ChannelJob&) = nullptr) {
+    korvel2::job::Job job;
+    for (const int channel : {1, 2}) {
+      korvel2::job::ChannelJob& held = job.channels.emplace_back();
+      held.channel = channel;
+      held.warp.OutputWidth = 1920;
+      held.warp.OutputHeight = 1080;
+      held.uniformityGain.fill(korvel2::adjust::UnityGain);
+    }
+    if (edit) {
+      edit(job.channels[0]);
+    }
+    const std::string path = (folder_ / "job.k2job").string();
+    std::ofstream(path) << korvel2::job::formatJob(job);
     return path;
   }
 
@@ -73,6 +94,63 @@ TEST_F(CliTool, UploadsTheWarpOfEveryChannelInTheFileWithOptionsOnEitherSide) {
   EXPECT_EQ(words[2 + 84], "03100000");
   EXPECT_EQ(words.back(), "03100000");
   EXPECT_NE(stderr_.find("CH 3: warp tables"), std::string::npos) << stderr_;
+}
+
+TEST_F(CliTool, UploadsAJobsBlendValueAndTablesToTheBox) {
+  const std::string job = jobFile([](korvel2::job::ChannelJob& first) {
+    first.picture.EdgeLeft = 120;
+    first.warp.WarpCornerOffset[2] = {15, -20};
+  });
+  const std::string trace = (folder_ / "trace.txt").string();
+  ASSERT_EQ(run(std::string(kVirtualBox) + " --trace " + trace + " upload " + job), 0) << stderr_;
+  EXPECT_NE(stderr_.find("CH 2 (channel 2 of 2): step 39 of 39, uniformity switch"),
+            std::string::npos)
+      << stderr_;
+
+  // "S00LEB+120" at byte 33 of a parameter command to channel byte 0 (CH 1), after that
+  // channel's tables were applied.
+  const std::string text = readText(trace);
+  const std::size_t leb = text.find("5330304c45422b313230");
+  ASSERT_NE(leb, std::string::npos);
+  const std::size_t lineStart = text.rfind('\n', leb) + 1;
+  const std::string hex = text.substr(text.find("> ", lineStart) + 2, 2 * 33);
+  EXPECT_EQ(hex.substr(10, 8), "01300000");
+  EXPECT_EQ(hex.substr(18, 2), "00");
+  const std::vector<std::string> words = writtenWords(text.substr(0, lineStart));
+  ASSERT_EQ(words.size(), 2u + 85u);
+  EXPECT_EQ(words.back(), "03100000");
+}
+
+TEST_F(CliTool, ExportsTheDefaultGridOfAFreshJob) {
+  const std::string csv = runForOutput("export-mesh " + jobFile() + " 2 --csv");
+  ASSERT_EQ(exitCode_, 0) << stderr_;
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  int gridPoints = 0;
+  while (std::getline(lines, line) && line.starts_with("grid,")) {
+    int column = 0, row = 0;
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "grid,%d,%d,%lf,%lf", &column, &row, &x, &y), 4) << line;
+    // Evenly spaced lines across the 1920 x 1080 frame.
+    EXPECT_NEAR(x, column * 1920.0 / 16, 1.0) << line;
+    EXPECT_NEAR(y, row * 1080.0 / 16, 1.0) << line;
+    ++gridPoints;
+  }
+  EXPECT_EQ(gridPoints, 17 * 17);
+
+  EXPECT_EQ(run("export-mesh " + jobFile() + " 3 --csv >/dev/null"), 1);
+  EXPECT_NE(stderr_.find("CH 3 is not in the job"), std::string::npos) << stderr_;
+}
+
+TEST_F(CliTool, AMalformedJobNamesItsFieldAndChangesNothing) {
+  const std::string job =
+      jobFile([](korvel2::job::ChannelJob& first) { first.picture.HPan = 4; });
+  const std::filesystem::path trace = folder_ / "trace.txt";
+  EXPECT_EQ(run(std::string(kVirtualBox) + " --trace " + trace.string() + " upload " + job), 1);
+  EXPECT_NE(stderr_.find("pan_h"), std::string::npos) << stderr_;
+  EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
+  EXPECT_FALSE(std::filesystem::exists(trace));
 }
 
 TEST_F(CliTool, StatusListsTheVirtualBoxAsJson) {
