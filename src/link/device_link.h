@@ -93,6 +93,12 @@ class DeviceLink {
   const std::array<Resolution, 4>& InputResolution() const { return inputResolution_; }
   const std::array<Resolution, 4>& OutputResolution() const { return outputResolution_; }
   std::uint16_t BoxType() const { return boxType_; }
+  // The connected box's USB serial number, or its USB port path where it has none; empty while
+  // not connected.
+  const std::string& BoxSerial() const { return boxSerial_; }
+  // Only the box with this serial number (or port path) counts as present and is connected to;
+  // empty (the default): the first box found.
+  void setWantedSerial(std::string serialNumber) { wantedSerial_ = std::move(serialNumber); }
   const Report& OutputReport() const { return outputReport_; }
   const Report& InputReport() const { return inputReport_; }
   bool RegisterReplyPending() const { return registerReplyPending_; }
@@ -304,6 +310,8 @@ class DeviceLink {
   std::array<Resolution, 4> inputResolution_{};
   std::array<Resolution, 4> outputResolution_{};
   std::uint16_t boxType_ = 0;
+  std::string boxSerial_;
+  std::string wantedSerial_;
   Report outputReport_{};
   Report inputReport_{};
   bool registerReplyPending_ = false;

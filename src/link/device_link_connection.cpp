@@ -29,7 +29,10 @@ void DeviceLink::connect() {
 
 void DeviceLink::openConnection() {
   auto connection = std::make_unique<Connection>();
-  connection->device = transport_.checkOut(kBoxVendorId, kBoxProductId);
+  connection->device =
+      wantedSerial_.empty()
+          ? transport_.checkOut(kBoxVendorId, kBoxProductId)
+          : transport_.checkOutSerial(kBoxVendorId, kBoxProductId, wantedSerial_);
   if (!connection->device) {
     // The box left between enumeration and the click: stay unconnected instead of using a
     // device that is not there.
@@ -38,6 +41,7 @@ void DeviceLink::openConnection() {
     return;
   }
   HidDevice& device = *connection->device;
+  boxSerial_ = device.serialNumber();
   char line[64];
   std::snprintf(line, sizeof line, "VID:%04X PID:%04X", device.vendorId(), device.productId());
   log(line);
@@ -104,6 +108,7 @@ void DeviceLink::disconnect() {
 
 void DeviceLink::endConnection() {
   connected_ = false;
+  boxSerial_.clear();
   // No reply can come any more: nothing that was owed may be reported as unanswered.
   dropQueue();
   exchange_.clear();
@@ -162,7 +167,8 @@ void DeviceLink::HidCtlDeviceChange() {
 }
 
 bool DeviceLink::HidCtlEnumerate(const HidDeviceInfo& device) {
-  if (device.vendorId == kBoxVendorId && device.productId == kBoxProductId) {
+  if (device.vendorId == kBoxVendorId && device.productId == kBoxProductId &&
+      (wantedSerial_.empty() || device.serialNumber == wantedSerial_)) {
     window_.boxPresenceChanged(true);
     return false;
   }

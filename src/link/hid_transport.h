@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvel2::link {
@@ -17,6 +18,9 @@ struct HidDeviceInfo {
   std::uint16_t vendorId = 0;
   std::uint16_t productId = 0;
   std::string path;
+  // What tells this box from another of its kind: its USB serial number, or its USB port path
+  // where it has none (the protocol has no serial of its own).
+  std::string serialNumber;
 };
 
 // Report lengths including the report ID byte, as the box's descriptor gives them.
@@ -42,6 +46,8 @@ class HidDevice {
 
   virtual std::uint16_t vendorId() const = 0;
   virtual std::uint16_t productId() const = 0;
+  // The box's USB serial number, or its USB port path where it has none (as HidDeviceInfo).
+  virtual std::string serialNumber() const = 0;
   virtual HidCaps caps() const = 0;
   // Discards input reports that arrived before now.
   virtual void flush() = 0;
@@ -67,6 +73,14 @@ class HidTransport {
   virtual void setDeviceChangeHandler(DeviceChangeHandler handler) = 0;
   // The first present device with these ids, for exclusive use; null when there is none.
   virtual std::unique_ptr<HidDevice> checkOut(std::uint16_t vendorId, std::uint16_t productId) = 0;
+  // The present device with these ids and this serial number (or port path); null when there is
+  // none. A transport that offers one device at most needs nothing more than checkOut().
+  virtual std::unique_ptr<HidDevice> checkOutSerial(std::uint16_t vendorId,
+                                                    std::uint16_t productId,
+                                                    std::string_view serialNumber) {
+    std::unique_ptr<HidDevice> device = checkOut(vendorId, productId);
+    return device && device->serialNumber() == serialNumber ? std::move(device) : nullptr;
+  }
 };
 
 }  // namespace korvel2::link

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <string>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -160,6 +161,7 @@ class VirtualBoxDevice final : public link::HidDevice {
 
   std::uint16_t vendorId() const override { return link::kBoxVendorId; }
   std::uint16_t productId() const override { return link::kBoxProductId; }
+  std::string serialNumber() const override { return std::string(kVirtualBoxSerial); }
 
   link::HidCaps caps() const override {
     std::lock_guard lock(core_->mutex);
@@ -279,7 +281,7 @@ std::vector<link::HidDeviceInfo> VirtualBox::enumerate() {
   if (!core_->plugged) {
     return {};
   }
-  return {{link::kBoxVendorId, link::kBoxProductId, kDevicePath}};
+  return {{link::kBoxVendorId, link::kBoxProductId, kDevicePath, std::string(kVirtualBoxSerial)}};
 }
 
 void VirtualBox::setDeviceChangeHandler(DeviceChangeHandler handler) {

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,10 @@
 #include "sim/virtual_box_timing.h"
 
 namespace korvel2::sim {
+
+// The virtual box's USB serial number: always the same, so what the program keeps per box
+// finds the virtual box again on the next run.
+inline constexpr std::string_view kVirtualBoxSerial = "K2VIRTUAL0001";
 
 class VirtualBox final : public link::HidTransport {
  public:
