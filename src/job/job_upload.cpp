@@ -6,9 +6,8 @@
 
 #include "adjust/picture_parameters.h"
 #include "adjust/uniformity_tables.h"
+#include "job/job_state.h"
 #include "job/picture_parameter_send.h"
-#include "warp/warp_file.h"
-#include "warp/warp_model.h"
 
 namespace korvel2::job {
 
@@ -54,15 +53,12 @@ std::string channelProblem(int channel, const std::string& problem) {
 // channel the box reports, and builds its tables.
 warp::WarpStatus buildTables(const ChannelJob& channel, link::WarpTable& xTable,
                              link::WarpTable& yTable) {
-  const int index = channel.channel - 1;
-  warp::WarpFileContents contents;
-  contents.channels[static_cast<std::size_t>(index)] = channel.warp;
-  warp::WarpModel model;
-  if (warp::WarpStatus built = warp::applyWarpFile(model, contents, 1u << index, nullptr); !built) {
-    return built;
+  warp::WarpResult<BuiltChannel> built = buildChannel(channel);
+  if (!built) {
+    return built.status();
   }
-  xTable = model.XTable;
-  yTable = model.YTable;
+  xTable = built.value().xTable;
+  yTable = built.value().yTable;
   return warp::WarpStatus::success();
 }
 
