@@ -1,13 +1,19 @@
 #include "cli_commands.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "adjust/uniformity_tables.h"
 #include "channel_tables.h"
+#include "job/job_state.h"
 #include "job/job_upload.h"
+#include "job/session_store.h"
 #include "job_input.h"
 #include "tool_command_line.h"
 #include "tool_output.h"
@@ -36,14 +42,75 @@ std::string channelList(const std::vector<int>& channels) {
   return text;
 }
 
+// The box's last session, kept where the window keeps it, so the window offers it on Connect.
+std::filesystem::path sessionFolder() {
+  return job::SessionStore::defaultFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+}
+
+// The box's last session as kept, when there is a readable one.
+std::optional<job::Job> recallSession(const std::string& boxKey) {
+  const std::filesystem::path folder = sessionFolder();
+  if (boxKey.empty() || folder.empty()) {
+    return std::nullopt;
+  }
+  const job::SessionStore reader({folder, std::chrono::milliseconds(0), {}});
+  if (auto recalled = reader.recall(boxKey); recalled && recalled->ok()) {
+    return std::move(recalled->value());
+  }
+  return std::nullopt;
+}
+
+// A channel as it reached the box, with the final grid its warp builds to.
+job::ChannelJob withFinalGrid(job::ChannelJob channel) {
+  if (const auto built = job::buildChannel(channel)) {
+    channel.finalGrid = built.value().finalGrid;
+  }
+  return channel;
+}
+
 // Everything the file holds for the box's channels has reached the box. The one place an
-// upload is known to have succeeded: what is kept of the box's last session follows from here.
-void uploadSucceeded(BoxSession& session, const std::filesystem::path& file) {
-  (void)session;
+// upload is known to have succeeded: the box's last session takes the channels sent.
+void uploadSucceeded(const BoxSession& session, const std::string& boxKey,
+                     const std::filesystem::path& file, const std::vector<job::ChannelJob>& sent) {
   std::fprintf(stderr, "Sent %s to the box.\n", file.string().c_str());
+  const std::filesystem::path folder = sessionFolder();
+  if (boxKey.empty() || folder.empty()) {
+    return;
+  }
+  const std::optional<job::Job> previous = recallSession(boxKey);
+  job::SessionStore store({folder, std::chrono::milliseconds(0), [](const std::string& line) {
+                             std::fprintf(stderr, "%s: %s\n", kTool.data(), line.c_str());
+                           }});
+  store.remember(boxKey, [&] {
+    return job::sessionAfterSending(previous, sent, boxKey, session.firmware(),
+                                    job::currentUtcTime());
+  });
+  store.flush();
+}
+
+// A warp that reached the box on `channel` (1..4): the channel as the box's last session knew
+// it, or at its defaults, with the new warp.
+job::ChannelJob sentWarpChannel(const std::optional<job::Job>& previous, int channel,
+                                const warp::WarpFileChannel& warp) {
+  job::ChannelJob sent;
+  adjust::UniformityTables defaults;
+  defaults.InitUniformity(channel - 1);
+  sent.uniformityGain = defaults.UniGainTable(channel - 1);
+  sent.uniformityOffset = defaults.UniBiasTable(channel - 1);
+  if (previous) {
+    for (const job::ChannelJob& kept : previous->channels) {
+      if (kept.channel == channel) {
+        sent = kept;
+      }
+    }
+  }
+  sent.channel = channel;
+  sent.warp = warp;
+  return withFinalGrid(sent);
 }
 
 int uploadJob(BoxSession& session, const std::filesystem::path& file, job::Job loaded) {
+  const job::Job sentJob = loaded;
   job::JobUpload upload(session.link(), {session.xTable(), session.yTable()}, std::move(loaded),
                         session.channelMask());
   session.onTimeout([&upload](std::string_view exchange) { upload.exchangeTimedOut(exchange); });
@@ -73,8 +140,16 @@ int uploadJob(BoxSession& session, const std::filesystem::path& file, job::Job l
   if (summary->disconnected) {
     return fail("the box was disconnected during the upload");
   }
+  const std::string boxKey = session.link().BoxSerial();
   session.release();
-  uploadSucceeded(session, file);
+  std::vector<job::ChannelJob> sent;
+  for (const job::ChannelJob& channel : sentJob.channels) {
+    if (std::find(summary->sent.begin(), summary->sent.end(), channel.channel) !=
+        summary->sent.end()) {
+      sent.push_back(withFinalGrid(channel));
+    }
+  }
+  uploadSucceeded(session, boxKey, file, sent);
   return kExitSuccess;
 }
 
@@ -104,15 +179,16 @@ int uploadWarpFile(BoxSession& session, const std::filesystem::path& file,
   });
   warp::WarpModel model;
   link::DeviceLink& link = session.link();
-  const warp::WarpStatus applied = warp::applyWarpFile(model, contents.value(), mask, [&](int channel) {
-    std::fprintf(stderr, "CH %d: warp tables\n", channel + 1);
-    link.setCurrentChannel(channel);
-    session.xTable() = model.XTable;
-    session.yTable() = model.YTable;
-    link.SendTable();
-    session.runUntil([&] { return !link.TransferBusy(); });
-    return link.Connected() && timeouts == 0;
-  });
+  const warp::WarpStatus applied =
+      warp::applyWarpFile(model, contents.value(), mask, [&](int channel) {
+        std::fprintf(stderr, "CH %d: warp tables\n", channel + 1);
+        link.setCurrentChannel(channel);
+        session.xTable() = model.XTable;
+        session.yTable() = model.YTable;
+        link.SendTable();
+        session.runUntil([&] { return !link.TransferBusy(); });
+        return link.Connected() && timeouts == 0;
+      });
   if (!link.Connected()) {
     return fail("the box was disconnected during the upload");
   }
@@ -122,8 +198,17 @@ int uploadWarpFile(BoxSession& session, const std::filesystem::path& file,
   if (!applied) {
     return fail(file.string() + ": " + applied.message());
   }
+  const std::string boxKey = session.link().BoxSerial();
   session.release();
-  uploadSucceeded(session, file);
+  const std::optional<job::Job> previous = recallSession(boxKey);
+  std::vector<job::ChannelJob> sent;
+  for (int channel = 0; channel < warp::kChannelCount; ++channel) {
+    if ((mask >> channel) & 1U) {
+      sent.push_back(sentWarpChannel(previous, channel + 1,
+                                     contents.value().channels[static_cast<std::size_t>(channel)]));
+    }
+  }
+  uploadSucceeded(session, boxKey, file, sent);
   return kExitSuccess;
 }
 
@@ -178,15 +263,16 @@ int runStatus(const BoxSessionOptions& options, bool json) {
       if (((session->channelMask() >> channel) & 1U) == 0) {
         continue;
       }
-      const link::Resolution output = session->information().output[static_cast<std::size_t>(channel)];
-      const link::Resolution input = session->information().input[static_cast<std::size_t>(channel)];
+      const link::Resolution output =
+          session->information().output[static_cast<std::size_t>(channel)];
+      const link::Resolution input =
+          session->information().input[static_cast<std::size_t>(channel)];
       channels.push_back({{"channel", channel + 1},
                           {"output", {output.width, output.height}},
                           {"input", {input.width, input.height}}});
-      text += "  CH " + std::to_string(channel + 1) + ": output " +
-              std::to_string(output.width) + " x " + std::to_string(output.height) +
-              ", input " + std::to_string(input.width) + " x " + std::to_string(input.height) +
-              "\n";
+      text += "  CH " + std::to_string(channel + 1) + ": output " + std::to_string(output.width) +
+              " x " + std::to_string(output.height) + ", input " + std::to_string(input.width) +
+              " x " + std::to_string(input.height) + "\n";
     }
     boxes.push_back(
         {{"serial", serial}, {"firmware", session->firmware()}, {"channels", channels}});

@@ -1,5 +1,6 @@
 #include "job/session_store.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <system_error>
@@ -154,6 +155,30 @@ std::filesystem::path SessionStore::defaultFolder(const char* xdgStateHome, cons
     return std::filesystem::path(home) / ".local" / "state" / "korvel2";
   }
   return {};
+}
+
+Job sessionAfterSending(const std::optional<Job>& previous, const std::vector<ChannelJob>& sent,
+                        std::string boxKey, std::optional<int> firmware, std::string savedAt) {
+  Job session;
+  if (previous) {
+    session.channels = previous->channels;
+  }
+  for (const ChannelJob& channel : sent) {
+    const auto same =
+        std::find_if(session.channels.begin(), session.channels.end(),
+                     [&](const ChannelJob& kept) { return kept.channel == channel.channel; });
+    if (same != session.channels.end()) {
+      *same = channel;
+    } else {
+      session.channels.push_back(channel);
+    }
+  }
+  std::sort(session.channels.begin(), session.channels.end(),
+            [](const ChannelJob& a, const ChannelJob& b) { return a.channel < b.channel; });
+  session.boxSerial = std::move(boxKey);
+  session.firmware = firmware;
+  session.savedAt = std::move(savedAt);
+  return session;
 }
 
 }  // namespace korvel2::job

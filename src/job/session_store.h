@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "job/job.h"
 #include "warp/warp_status.h"
@@ -79,5 +80,11 @@ class SessionStore {
   bool flushRequested_ = false;
   std::jthread thread_;
 };
+
+// The box's session after `sent` reached it: the channels of `previous` (the session as it was,
+// when there was one) that were not sent stay as they were, each sent channel takes its place,
+// and the box, firmware and time are the given ones. Channels stay in ascending order.
+Job sessionAfterSending(const std::optional<Job>& previous, const std::vector<ChannelJob>& sent,
+                        std::string boxKey, std::optional<int> firmware, std::string savedAt);
 
 }  // namespace korvel2::job

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +24,19 @@ class CliTool : public korvel2::testing::ToolTest {
  protected:
   CliTool() : ToolTest(KORVEL2_CLI_PATH) {}
 
+  // The box's last session goes to the test's own state folder.
+  void SetUp() override {
+    ToolTest::SetUp();
+    ::setenv("XDG_STATE_HOME", stateFolder().c_str(), 1);
+  }
+  std::filesystem::path stateFolder() const { return folder_ / "state"; }
+  korvel2::job::Job session() const {
+    const auto job =
+        korvel2::job::readJobFile(stateFolder() / "korvel2" / "box-K2VIRTUAL0001.k2job");
+    EXPECT_TRUE(job.ok()) << job.message();
+    return job.ok() ? job.value() : korvel2::job::Job{};
+  }
+
   // A warp settings file holding CH 1 and CH 3 at 1920 x 1080, CH 1 with a moved corner.
   std::string warpFile() {
     korvel2::warp::WarpFileContents contents;
@@ -34,7 +48,8 @@ class CliTool : public korvel2::testing::ToolTest {
     const std::vector<std::uint8_t> bytes = korvel2::warp::serializeWarpFile(contents);
     const std::string path = (folder_ / "setting.twf").string();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -80,9 +95,9 @@ class CliTool : public korvel2::testing::ToolTest {
 
 TEST_F(CliTool, UploadsTheWarpOfEveryChannelInTheFileWithOptionsOnEitherSide) {
   const std::string trace = (folder_ / "trace.txt").string();
-  ASSERT_EQ(run("--virtual-box upload " + warpFile() +
-                " --virtual-box-timing instant --trace " + trace),
-            0)
+  ASSERT_EQ(
+      run("--virtual-box upload " + warpFile() + " --virtual-box-timing instant --trace " + trace),
+      0)
       << stderr_;
   const std::vector<std::string> words = writtenWords(readText(trace));
   // The connection's version and information requests, then two channels' tables, each
@@ -121,6 +136,29 @@ TEST_F(CliTool, UploadsAJobsBlendValueAndTablesToTheBox) {
   EXPECT_EQ(words.back(), "03100000");
 }
 
+TEST_F(CliTool, KeepsWhatReachedTheBoxAsItsLastSession) {
+  const std::string job =
+      jobFile([](korvel2::job::ChannelJob& first) { first.picture.EdgeLeft = 120; });
+  ASSERT_EQ(run(std::string(kVirtualBox) + " upload " + job), 0) << stderr_;
+  korvel2::job::Job kept = session();
+  EXPECT_EQ(kept.boxSerial, "K2VIRTUAL0001");
+  ASSERT_EQ(kept.channels.size(), 2u);
+  EXPECT_EQ(kept.channels[0].picture.EdgeLeft, 120);
+
+  // A warp file then replaces only the warps of its channels: CH 1 keeps its blend, CH 3 joins
+  // with the defaults, CH 2 stays as the job left it.
+  ASSERT_EQ(run(std::string(kVirtualBox) + " upload " + warpFile()), 0) << stderr_;
+  kept = session();
+  ASSERT_EQ(kept.channels.size(), 3u);
+  EXPECT_EQ(kept.channels[0].picture.EdgeLeft, 120);
+  EXPECT_EQ(kept.channels[0].warp.WarpCornerOffset[0], (korvel2::warp::OffsetPair{30, 12}));
+  EXPECT_EQ(kept.channels[1].channel, 2);
+  EXPECT_EQ(kept.channels[2].channel, 3);
+  EXPECT_EQ(kept.channels[2].uniformityGain[0], korvel2::adjust::UnityGain);
+  // The final grid follows the moved corner.
+  EXPECT_NEAR(kept.channels[0].finalGrid[0][0].x, 30.0, 1.0);
+}
+
 TEST_F(CliTool, ExportsTheDefaultGridOfAFreshJob) {
   const std::string csv = runForOutput("export-mesh " + jobFile() + " 2 --csv");
   ASSERT_EQ(exitCode_, 0) << stderr_;
@@ -144,8 +182,7 @@ TEST_F(CliTool, ExportsTheDefaultGridOfAFreshJob) {
 }
 
 TEST_F(CliTool, AMalformedJobNamesItsFieldAndChangesNothing) {
-  const std::string job =
-      jobFile([](korvel2::job::ChannelJob& first) { first.picture.HPan = 4; });
+  const std::string job = jobFile([](korvel2::job::ChannelJob& first) { first.picture.HPan = 4; });
   const std::filesystem::path trace = folder_ / "trace.txt";
   EXPECT_EQ(run(std::string(kVirtualBox) + " --trace " + trace.string() + " upload " + job), 1);
   EXPECT_NE(stderr_.find("pan_h"), std::string::npos) << stderr_;
@@ -158,8 +195,8 @@ TEST_F(CliTool, StatusListsTheVirtualBoxAsJson) {
   ASSERT_EQ(exitCode_, 0) << stderr_;
   std::string channels;
   for (int channel = 1; channel <= 4; ++channel) {
-    channels += (channel > 1 ? "," : "") + std::string("{\"channel\":") +
-                std::to_string(channel) + ",\"output\":[1920,1080],\"input\":[1920,1080]}";
+    channels += (channel > 1 ? "," : "") + std::string("{\"channel\":") + std::to_string(channel) +
+                ",\"output\":[1920,1080],\"input\":[1920,1080]}";
   }
   EXPECT_EQ(json, "{\"boxes\":[{\"serial\":\"K2VIRTUAL0001\",\"firmware\":517,\"channels\":[" +
                       channels + "]}]}\n");
