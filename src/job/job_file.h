@@ -4,6 +4,7 @@
 // outside what the box takes), so that a refused file changes nothing.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>

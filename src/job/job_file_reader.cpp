@@ -35,8 +35,8 @@ std::string rangeText(std::int64_t minimum, std::int64_t maximum) {
   return std::to_string(minimum) + ".." + std::to_string(maximum);
 }
 
-// Walks the document; the first problem found is kept and every later read fails at once, so
-// each step can simply return false.
+// Walks the document. Each step returns false on the first problem, which is kept with the
+// path of its field, and the walk stops there.
 class JobReader {
  public:
   const std::optional<std::string>& problem() const { return problem_; }

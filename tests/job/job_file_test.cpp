@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "job/job_test_support.h"
+#include "job_test_support.h"
 
 namespace korvel2::job {
 namespace {
