@@ -113,6 +113,9 @@ unsigned TMainForm::enabledChannelButtons() const {
 
 void TMainForm::beforeDisconnect() {
   m_linkStatus.disconnecting();
+  for (const auto& controller : m_controllers) {
+    controller->beforeDisconnect();
+  }
   // The test patterns go off with the box's plain state; the pattern list keeps its item.
   for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
     m_warp->channel(channel).PatternIndex = 0;
