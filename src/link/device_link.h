@@ -43,6 +43,10 @@
 #include "link/report_writer.h"
 #include "link/ui_task_queue.h"
 
+namespace korvel2::adjust {
+struct PictureParameter;
+}
+
 namespace korvel2::link {
 
 // The reply a report waits for (none: the box does not answer it), what a time-out names, and
@@ -162,13 +166,19 @@ class DeviceLink {
   void SelectChannel(int channel, int visibleTabIndex);
   void ResetBoxWarp();
   void SendAllResetCommand();
+  // The blend-zone marker of the current channel, or of `channel`.
   void SetEdgeBlendMarker(bool on);
+  void SetEdgeBlendMarker(int channel, bool on);
   void ResetUniformity();
   void SaveProfile(int profileIndex);
   void LoadProfile(int profileIndex);
 
   // --- ParameterCommands ---------------------------------------------------------------------
   void SendParameterCommand(int channel, std::string_view code, const ValueField& field);
+  // One picture parameter of `channel`: the row's code with `value` written as the row's
+  // encoding, then the busy pause where the row asks for it. The named senders below send their
+  // parameter of the current channel through it.
+  void SendPictureParameter(int channel, const adjust::PictureParameter& row, std::int32_t value);
   void SendZoomCoommamd(int direction, int value);  // 0 horizontal, 1 vertical
   void SendPanCoommamd(int direction, int value);
   void SendOverLapCoommamd(int edge, int value);  // 0 left, 1 right, 2 top, 3 bottom
@@ -176,9 +186,9 @@ class DeviceLink {
   void SetEdgeBlendShift(int side, int shift);
   void SetBiasEdge(int corner, int value);        // corner 1, 2, 4, 8
   enum class GammaValue { Gamma, Gain };
-  // Gamma in tenths ("EBG" +2.2) or gain ("EBA"), then a 100 ms pause.
+  // Gamma in tenths ("EBG" +2.2) or gain ("EBA"), then the busy pause.
   void SetEdgeBlendGamma(GammaValue which, int value);
-  void SetEdgeBlendBias(int tenths);  // "EBL", then a 100 ms pause
+  void SetEdgeBlendBias(int tenths);  // "EBL", then the busy pause
   void SetEdgeBlendOffset(bool transition, int colour, int value);  // colour 0 R, 1 G, 2 B
   void SetColorGain(int colour, int value);
   void SetColorBias(int colour, int value);

@@ -117,6 +117,9 @@ void TMainForm::beforeDisconnect() {
   // What the box holds now is its last session: written before the box is let go.
   m_sessionKeeper->disconnecting();
   m_linkStatus.disconnecting();
+  for (const auto& controller : m_controllers) {
+    controller->beforeDisconnect();
+  }
   // The test patterns go off with the box's plain state; the pattern list keeps its item.
   for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
     m_warp->channel(channel).PatternIndex = 0;
