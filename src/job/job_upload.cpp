@@ -7,7 +7,6 @@
 #include "adjust/picture_parameters.h"
 #include "adjust/uniformity_tables.h"
 #include "job/job_state.h"
-#include "job/picture_parameter_send.h"
 
 namespace korvel2::job {
 
@@ -60,6 +59,11 @@ warp::WarpStatus buildTables(const ChannelJob& channel, link::WarpTable& xTable,
   xTable = built.value().xTable;
   yTable = built.value().yTable;
   return warp::WarpStatus::success();
+}
+
+// Whether a uniformity node's gain (0..16383) and offset (-512..511) fit the box's node format.
+constexpr bool isUniformityNodeSendable(std::int32_t gain, std::int32_t offset) {
+  return gain >= 0 && gain <= 16383 && offset >= -512 && offset <= 511;
 }
 
 // The uniformity nodes a reset leaves as they are: gain at unity, offset 0.
@@ -217,7 +221,7 @@ void JobUpload::queueStep(const PreparedChannel& channel, int step) {
   } else if (step < kUniformityResetStep) {
     const adjust::PictureParameter& row =
         adjust::kPictureParameters[static_cast<std::size_t>(step - kFirstParameterStep)];
-    sendPictureParameter(link_, linkChannel, row, picture.*row.field);
+    link_.SendPictureParameter(linkChannel, row, picture.*row.field);
   } else if (step == kUniformityResetStep) {
     link_.ResetUniformity();
   } else if (step == kUniformityNodesStep) {
