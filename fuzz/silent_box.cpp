@@ -53,7 +53,7 @@ std::vector<link::HidDeviceInfo> SilentBox::enumerate() {
 
 void SilentBox::setDeviceChangeHandler(DeviceChangeHandler handler) {
   if (handler) {
-    handler();
+    handler(link::HidDeviceChange::unknown());
   }
 }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -114,8 +115,11 @@ class DeviceLink {
   // --- Connection ----------------------------------------------------------------------------
   // Connects when not Connected, disconnects when Connected.
   void LinkBtnClick();
-  // A HID device arrived or left: ends any connection, resets the window and enumerates.
-  void HidCtlDeviceChange();
+  // A HID device arrived or left. Only the box's own arrival or removal counts: it ends any
+  // connection, resets the window and enumerates. A notice of another device changes nothing;
+  // one that cannot name its device counts only when the box's presence changed (and the
+  // first one, which makes the first enumeration).
+  void HidCtlDeviceChange(const HidDeviceChange& change);
   // One enumerated device: enables LinkBtn and stops (false) when it is the box.
   bool HidCtlEnumerate(const HidDeviceInfo& device);
 
@@ -295,6 +299,8 @@ class DeviceLink {
   void onUniformityChunkAccepted(ReplyCode code);
   void onResolutionNotice(ReplyCode code);
   void onRegisterValues();
+  // Whether a device-change notice is about the box (see HidCtlDeviceChange).
+  bool concernsTheBox(const HidDeviceChange& change);
 
   HidTransport& transport_;
   Clock& clock_;
@@ -302,6 +308,8 @@ class DeviceLink {
   LinkTables tables_;
   const std::vector<ReportObserver*> observers_;  // fixed for the link's life: the threads read it
 
+  // Where the box was at the last enumeration; empty until the first one.
+  std::optional<std::set<std::string>> knownBoxPaths_;
   bool connected_ = false;  // only while connection_ holds the box
   bool disconnecting_ = false;  // BackToNormal on a disconnect: written at once, nothing owed
   ActiveExchange exchange_;

@@ -1,9 +1,27 @@
 // Connect, disconnect and device-list changes.
 #include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "link/device_link.h"
 
 namespace korvel2::link {
+
+namespace {
+
+// The paths of the listed devices with the box's ids.
+std::set<std::string> boxPaths(const std::vector<HidDeviceInfo>& devices) {
+  std::set<std::string> paths;
+  for (const HidDeviceInfo& device : devices) {
+    if (device.vendorId == kBoxVendorId && device.productId == kBoxProductId) {
+      paths.insert(device.path);
+    }
+  }
+  return paths;
+}
+
+}  // namespace
 
 void DeviceLink::LinkBtnClick() {
   if (connected_) {
@@ -150,7 +168,19 @@ void DeviceLink::resetAfterDisconnect() {
   window_.DisConnect();
 }
 
-void DeviceLink::HidCtlDeviceChange() {
+bool DeviceLink::concernsTheBox(const HidDeviceChange& change) {
+  if (change.device) {
+    return *change.device == HidDeviceChange::Ids{kBoxVendorId, kBoxProductId};
+  }
+  // A nameless notice: a presenter or a keyboard coming or going leaves the box where it was.
+  return !knownBoxPaths_ || boxPaths(transport_.enumerate()) != *knownBoxPaths_;
+}
+
+
+void DeviceLink::HidCtlDeviceChange(const HidDeviceChange& change) {
+  if (!concernsTheBox(change)) {
+    return;
+  }
   window_.boxPresenceChanged(false);
   if (connected_) {
     endConnection();
@@ -159,7 +189,9 @@ void DeviceLink::HidCtlDeviceChange() {
     window_.connectionChanged(false);
   }
   resetAfterDisconnect();
-  for (const HidDeviceInfo& device : transport_.enumerate()) {
+  const std::vector<HidDeviceInfo> devices = transport_.enumerate();
+  knownBoxPaths_ = boxPaths(devices);
+  for (const HidDeviceInfo& device : devices) {
     if (!HidCtlEnumerate(device)) {
       break;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,23 @@ struct HidDeviceInfo {
   // What tells this box from another of its kind: its USB serial number, or its USB port path
   // where it has none (the protocol has no serial of its own).
   std::string serialNumber;
+};
+
+// A device arriving or leaving, as far as the notice can tell: the device's ids when the
+// source knows them, nothing when it does not (the first notice after a handler is installed,
+// a re-enumeration that only saw the list change, a removal whose ids went with the device).
+struct HidDeviceChange {
+  struct Ids {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    friend bool operator==(const Ids&, const Ids&) = default;
+  };
+  std::optional<Ids> device;
+
+  static HidDeviceChange unknown() { return {}; }
+  static HidDeviceChange of(std::uint16_t vendorId, std::uint16_t productId) {
+    return {Ids{vendorId, productId}};
+  }
 };
 
 // Report lengths including the report ID byte, as the box's descriptor gives them.
@@ -62,13 +80,14 @@ class HidDevice {
 
 class HidTransport {
  public:
-  using DeviceChangeHandler = std::function<void()>;
+  using DeviceChangeHandler = std::function<void(const HidDeviceChange&)>;
 
   virtual ~HidTransport() = default;
 
   virtual std::vector<HidDeviceInfo> enumerate() = 0;
-  // Called on any thread whenever a HID device arrives or leaves, and once shortly after the
-  // handler is installed so the owner performs its first enumeration. Installing another handler
+  // Called on any thread whenever a HID device arrives or leaves (with its ids where known), and
+  // once shortly after the handler is installed (with none) so the owner performs its first
+  // enumeration. Installing another handler
   // (or none) returns only when the previous one is no longer running.
   virtual void setDeviceChangeHandler(DeviceChangeHandler handler) = 0;
   // The first present device with these ids, for exclusive use; null when there is none.

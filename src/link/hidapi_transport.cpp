@@ -32,7 +32,8 @@ class HidapiTransport final : public HidTransport {
       };
     }
     hid_init();
-    monitor_ = makeHidChangeMonitor([this] { notify(); }, [this] { return enumeratePaths(); });
+    monitor_ = makeHidChangeMonitor([this](const HidDeviceChange& change) { notify(change); },
+                                    [this] { return enumeratePaths(); });
   }
 
   ~HidapiTransport() override {
@@ -144,11 +145,11 @@ class HidapiTransport final : public HidTransport {
   }
 
  private:
-  void notify() {
+  void notify(const HidDeviceChange& change) {
     // Held while the handler runs, so replacing the handler waits for a running notice.
     std::lock_guard lock(handlerMutex_);
     if (handler_) {
-      handler_();
+      handler_(change);
     }
   }
 

@@ -126,7 +126,7 @@ void TMainForm::beforeDisconnect() {
   }
   m_link->BackToNormal(enabledChannelButtons());
   for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
-    m_warp->channel(channel).UndoStack.clear();
+    m_warp->clearHistory(channel);
   }
 }
 

@@ -54,11 +54,15 @@ struct VirtualBox::Core {
   std::mutex handlerMutex;  // held while the handler runs, so replacing it waits for it
   DeviceChangeHandler handler;
 
-  void notifyDeviceChange() {
+  void notifyDeviceChange(const link::HidDeviceChange& change) {
     std::lock_guard lock(handlerMutex);
     if (handler) {
-      handler();
+      handler(change);
     }
+  }
+
+  void notifyBoxChange() {
+    notifyDeviceChange(link::HidDeviceChange::of(link::kBoxVendorId, link::kBoxProductId));
   }
 
   // Moves the virtual clock to `target` unless something else has already moved it there.
@@ -201,7 +205,7 @@ class VirtualBoxDevice final : public link::HidDevice {
       }
     }
     if (unplugged) {
-      core_->notifyDeviceChange();
+      core_->notifyBoxChange();
     }
     return true;
   }
@@ -289,7 +293,7 @@ void VirtualBox::setDeviceChangeHandler(DeviceChangeHandler handler) {
     std::lock_guard lock(core_->handlerMutex);
     core_->handler = std::move(handler);
   }
-  core_->notifyDeviceChange();
+  core_->notifyDeviceChange(link::HidDeviceChange::unknown());
 }
 
 std::unique_ptr<link::HidDevice> VirtualBox::checkOut(std::uint16_t vendorId,
@@ -308,7 +312,7 @@ void VirtualBox::unplug() {
     std::lock_guard lock(core_->mutex);
     core_->unplugLocked();
   }
-  core_->notifyDeviceChange();
+  core_->notifyBoxChange();
 }
 
 void VirtualBox::plug() {
@@ -317,7 +321,11 @@ void VirtualBox::plug() {
     core_->plugged = true;
   }
   core_->changed.notify_all();
-  core_->notifyDeviceChange();
+  core_->notifyBoxChange();
+}
+
+void VirtualBox::announceDeviceChange(const link::HidDeviceChange& change) {
+  core_->notifyDeviceChange(change);
 }
 
 bool VirtualBox::plugged() const {

@@ -67,6 +67,9 @@ class VirtualBox final : public link::HidTransport {
   void unplug();
   void plug();
   bool plugged() const;
+  // Tells the device-change handler of a change elsewhere on the bus (another HID device
+  // arriving or leaving, or a notice that cannot name its device), on the calling thread.
+  void announceDeviceChange(const link::HidDeviceChange& change);
 
   FaultPlan& faults();
   VirtualBoxTiming timing() const;
