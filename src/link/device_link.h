@@ -101,6 +101,8 @@ class DeviceLink {
   // The connected box's USB serial number, or its USB port path where it has none; empty while
   // not connected.
   const std::string& BoxSerial() const { return boxSerial_; }
+  // The connected box's firmware version from its version reply; empty until it answered.
+  std::optional<int> BoxFirmware() const { return boxFirmware_; }
   // Only the box with this serial number (or port path) counts as present and is connected to;
   // empty (the default): the first box found.
   void setWantedSerial(std::string serialNumber) { wantedSerial_ = std::move(serialNumber); }
@@ -329,6 +331,7 @@ class DeviceLink {
   std::array<Resolution, 4> outputResolution_{};
   std::uint16_t boxType_ = 0;
   std::string boxSerial_;
+  std::optional<int> boxFirmware_;
   std::string wantedSerial_;
   Report outputReport_{};
   Report inputReport_{};

@@ -127,6 +127,7 @@ void DeviceLink::disconnect() {
 void DeviceLink::endConnection() {
   connected_ = false;
   boxSerial_.clear();
+  boxFirmware_.reset();
   // No reply can come any more: nothing that was owed may be reported as unanswered.
   dropQueue();
   exchange_.clear();

@@ -72,6 +72,7 @@ void DeviceLink::DispatchReply() {
     case ReplyCode::Version: {
       const int version = static_cast<int>(parseVersionReply(inputReport_));
       log("Ver :" + std::to_string(version));
+      boxFirmware_ = version;
       window_.boxVersion(version);
       break;
     }

@@ -3,11 +3,14 @@
 #include <QProgressDialog>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
+#include "adjust/picture_parameters.h"
 #include "job/job_state.h"
 #include "job/job_upload.h"
 #include "link/device_link.h"
+#include "warp/channel_snapshot.h"
 #include "warp/warp_model.h"
 
 namespace korvel2 {
@@ -20,6 +23,44 @@ QString channelList(const std::vector<int>& channels) {
     names << QStringLiteral("CH %1").arg(channel);
   }
   return names.join(QStringLiteral(", "));
+}
+
+// A channel's adjustments, the things a user would be sorry to lose: its warp, its sent picture
+// values, its uniformity switch and nodes. The step, the pattern, the grid mode and the final grid
+// are not.
+bool sameAdjustments(const job::ChannelJob& a, const job::ChannelJob& b) {
+  if (a.channel != b.channel || a.warp.OutputWidth != b.warp.OutputWidth ||
+      a.warp.OutputHeight != b.warp.OutputHeight || a.warp.GridOffset != b.warp.GridOffset ||
+      a.warp.WarpCornerOffset != b.warp.WarpCornerOffset ||
+      a.picture.UniEnable != b.picture.UniEnable || a.uniformityGain != b.uniformityGain ||
+      a.uniformityOffset != b.uniformityOffset) {
+    return false;
+  }
+  for (const adjust::PictureParameter& row : adjust::kPictureParameters) {
+    if (a.picture.*row.field != b.picture.*row.field) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The job's channels that hold an adjustment: a channel at its defaults holds nothing to lose.
+std::vector<job::ChannelJob> adjustedChannels(const job::Job& job) {
+  std::vector<job::ChannelJob> adjusted;
+  for (const job::ChannelJob& channel : job.channels) {
+    job::ChannelJob defaults;
+    defaults.channel = channel.channel;
+    defaults.warp.OutputWidth = channel.warp.OutputWidth;
+    defaults.warp.OutputHeight = channel.warp.OutputHeight;
+    adjust::UniformityTables fresh;
+    fresh.InitUniformity(channel.channel - 1);
+    defaults.uniformityGain = fresh.UniGainTable(channel.channel - 1);
+    defaults.uniformityOffset = fresh.UniBiasTable(channel.channel - 1);
+    if (!sameAdjustments(channel, defaults)) {
+      adjusted.push_back(channel);
+    }
+  }
+  return adjusted;
 }
 
 unsigned maskOf(const std::vector<int>& channels) {
@@ -60,15 +101,14 @@ bool JobLoader::load(const job::Job& job, const QString& origin) {
           tr("%1\n%2.\nNothing was changed.").arg(origin, QString::fromStdString(tried.message())));
       return false;
     }
-    if (m_beforeChange) {
-      m_beforeChange(maskOf(tried.value().applied));
-    }
+    pushUndoSteps(maskOf(tried.value().applied));
   }
   const auto applied =
       job::applyJob(job, channelMask, m_context.warp, m_context.picture, m_context.uniformity);
   const int current = link.CurrentChannel();
   window.UpdataChannelData();
   m_context.warp.CopyGridToFinal(current);
+  markInJobFile();
   if (!applied.value().leftOut.empty()) {
     window.AppendLog(tr("%1: not on this box, not loaded: %2")
                          .arg(origin, channelList(applied.value().leftOut)));
@@ -111,6 +151,35 @@ bool JobLoader::load(const job::Job& job, const QString& origin) {
   });
   m_upload->start();
   return true;
+}
+
+void JobLoader::pushUndoSteps(unsigned channelMask) {
+  for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
+    if (((channelMask >> channel) & 1U) == 0) {
+      continue;
+    }
+    warp::ChannelSnapshot before = m_context.warp.snapshotChannel(channel);
+    before.picture = m_context.picture.at(static_cast<std::size_t>(channel));
+    before.uniformity = warp::UniformityNodes{m_context.uniformity.UniGainTable(channel),
+                                              m_context.uniformity.UniBiasTable(channel)};
+    m_context.warp.pushChannelStep(channel, std::move(before));
+  }
+}
+
+job::Job JobLoader::currentJob() const {
+  return job::captureJob(m_context.warp, m_context.picture, m_context.uniformity, 0xFU,
+                         m_context.link.BoxSerial(), m_context.link.BoxFirmware(),
+                         job::currentUtcTime());
+}
+
+void JobLoader::markInJobFile() {
+  m_inJobFile.channels = adjustedChannels(currentJob());
+}
+
+bool JobLoader::hasChangesInNoJobFile() const {
+  const std::vector<job::ChannelJob> now = adjustedChannels(currentJob());
+  const std::vector<job::ChannelJob>& saved = m_inJobFile.channels;
+  return !std::equal(now.begin(), now.end(), saved.begin(), saved.end(), sameAdjustments);
 }
 
 void JobLoader::cancel() {

@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -31,18 +30,25 @@ class JobLoader : public QObject {
   Q_OBJECT
 
  public:
-  // Runs just before a job changes the window's models (to keep an undo step of what they held).
-  using BeforeChange = std::function<void(unsigned channelMask)>;
-
   JobLoader(WindowContext& context, QWidget& window, QObject* parent = nullptr);
   ~JobLoader() override;
 
-  void setBeforeChange(BeforeChange beforeChange) { m_beforeChange = std::move(beforeChange); }
-
   // Loads `job`; `origin` names where it came from in every message ("job.k2job", "the box's
-  // last session"). False, with the reason shown and nothing changed, when the job cannot be
-  // loaded or another load is still running.
+  // last session"). Each channel it changes gets one undo step that puts back its warp, picture
+  // values and uniformity nodes. False, with the reason shown and nothing changed, when the job
+  // cannot be loaded or another load is still running.
   bool load(const job::Job& job, const QString& origin);
+
+  // The window's whole state as a job (every laid-out channel), for Save Setting and the
+  // session.
+  job::Job currentJob() const;
+
+  // --- Changes in no job file --------------------------------------------------------------
+  // What the window holds now is in a job file (it was just saved, loaded or restored).
+  void markInJobFile();
+  // Whether the window holds adjustments that no job file holds: edits since the last job file,
+  // where a channel still at its defaults counts as holding nothing.
+  bool hasChangesInNoJobFile() const;
 
   bool running() const { return m_upload != nullptr; }
   // Stops the running upload after the step the box is working on.
@@ -61,9 +67,13 @@ class JobLoader : public QObject {
  private:
   void uploadFinished(const job::UploadSummary& summary);
 
+  // Every changed channel keeps one undo step of what it held before the load.
+  void pushUndoSteps(unsigned channelMask);
+
   WindowContext& m_context;
   QWidget& m_window;
-  BeforeChange m_beforeChange;
+  // The adjustments of the last job file, channels at their defaults left out.
+  job::Job m_inJobFile;
   std::unique_ptr<job::JobUpload> m_upload;
   QPointer<QProgressDialog> m_progress;
   QString m_origin;

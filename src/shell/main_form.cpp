@@ -59,7 +59,6 @@ TMainForm::TMainForm(const SettingsPaths& settings, LinkServices services, QWidg
   setUpFrameControls();
   setUpLink();
   createControllers();
-  m_jobLoader = std::make_unique<JobLoader>(*m_context, *this);
   m_sessionKeeper =
       std::make_unique<SessionKeeper>(*m_context, *m_jobLoader, *this, settings.sessionFolder);
   // An exception in the creation steps is reported like one from any handler; the window
@@ -161,10 +160,11 @@ void TMainForm::createControllers() {
       std::make_unique<BoxCursor>(*m_link, *m_warp, m_picture, *m_warpAdjustPage->ui.CBPatternSel);
   m_context = std::make_unique<WindowContext>(WindowContext{
       *m_link, *m_warp, m_picture, m_uniformity, *m_services.clock, *m_cursor, *this});
+  m_jobLoader = std::make_unique<JobLoader>(*m_context, *this);
   // One line per feature, in the order the channel update shows them.
   auto* warp = addController<WarpController>(*m_warpAdjustPage, *m_ui->Image1);
   addController<StorageController>(*m_warpAdjustPage, *m_ui->TntGroupBox7);
-  addController<SettingsFileController>(*m_ui->TntButton1, *m_ui->TntButton2);
+  addController<SettingsFileController>(*m_ui->TntButton1, *m_ui->TntButton2, *m_jobLoader);
   addController<BlendController>(*m_edgeBlend1Page, *m_edgeBlend2Page, *m_ui->CBMarker);
   auto* uniformity = addController<UniformityController>(*m_uniformityPage);
   addController<VideoWallController>(*m_videoWallPage);

@@ -214,7 +214,6 @@ void TMainForm::linkBusyChanged(bool busy) {
 }
 
 void TMainForm::boxVersion(int version) {
-  m_sessionKeeper->boxVersion(version);
   m_linkStatus.boxVersion(version);
   showLinkStatus();
 }

@@ -164,7 +164,7 @@ void SessionKeeper::rememberNow() {
   auto picture = std::make_shared<adjust::PictureSettings>(m_context.picture);
   auto uniformity = std::make_shared<adjust::UniformityTables>(m_context.uniformity);
   m_store->remember(m_boxKey, [warp, picture, uniformity, mask = m_context.window.ChannelMask(),
-                               key = m_boxKey, firmware = m_firmware] {
+                               key = m_boxKey, firmware = m_context.link.BoxFirmware()] {
     return job::captureJob(*warp, *picture, *uniformity, mask, key, firmware,
                            job::currentUtcTime());
   });

@@ -45,7 +45,6 @@ class SessionKeeper : public QObject {
   // A connection's channel set-up is done (the window shows the defaults): once the link has
   // done what the set-up queued, ask about the box's session, if it has one.
   void channelsSetUp();
-  void boxVersion(int version) { m_firmware = version; }
   // The link has done everything asked of it: what the window holds has reached the box.
   void boxCaughtUp();
   // The box is about to be let go (Disconnect, closing, a stop signal): remember what it holds
@@ -66,9 +65,8 @@ class SessionKeeper : public QObject {
   JobLoader& m_loader;
   QWidget& m_window;
   std::unique_ptr<job::SessionStore> m_store;
-  // The box the window is connected to (its serial, or its port path), and its firmware.
+  // The box the window is connected to (its serial, or its port path).
   std::string m_boxKey;
-  std::optional<int> m_firmware;
   // Remembering is on between the answer (or no question) and the box being let go.
   bool m_keeping = false;
   QPointer<QMessageBox> m_question;

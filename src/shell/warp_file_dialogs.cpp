@@ -15,12 +15,21 @@ QString QtWarpFileDialogs::OpenDialog1() {
 }
 
 QString QtWarpFileDialogs::ask(QFileDialog::AcceptMode mode, const QString& dialogName) {
-  QFileDialog dialog(&m_parent, QString(), m_folder, QStringLiteral("Tavrix Warp File (*.twf)"));
+  // Both kinds of settings file; a name typed without an extension takes the chosen kind's.
+  const QString warpFiles = QStringLiteral("Tavrix Warp File (*.twf)");
+  const QString jobFiles = QStringLiteral("Korvel2 Job (*.k2job)");
+  QFileDialog dialog(&m_parent, QString(), m_folder);
+  dialog.setNameFilters({warpFiles, jobFiles});
   dialog.setObjectName(dialogName);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("twf"));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog, jobFiles](const QString& filter) {
+                     dialog.setDefaultSuffix(filter == jobFiles ? QStringLiteral("k2job")
+                                                                : QStringLiteral("twf"));
+                   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return QString();
   }

@@ -18,8 +18,9 @@ class WarpFileDialogs {
   virtual QString OpenDialog1() = 0;
 };
 
-// Qt's file dialogs over `parent`, filtered to warp settings files ("*.twf"); a name typed
-// without an extension gets ".twf". Saving over an existing file asks first.
+// Qt's file dialogs over `parent`, offering warp settings files ("*.twf") and jobs ("*.k2job");
+// a name typed without an extension gets the chosen kind's (".twf" at first). Saving over an
+// existing file asks first.
 class QtWarpFileDialogs final : public WarpFileDialogs {
  public:
   explicit QtWarpFileDialogs(QWidget& parent);

@@ -8,14 +8,19 @@
 #include <QButtonGroup>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "adjust/uniformity_tables.h"
 #include "controllers/settings_file_controller.h"
+#include "job/job_file.h"
+#include "job_loader.h"
 #include "shell_test_support.h"
 #include "warp/file_io.h"
 #include "warp/warp_file.h"
@@ -403,6 +408,96 @@ TEST(SettingsFileTest, ABoxThatLeavesAChannelUnansweredIsNamedAndTheLoadGoesOn) 
   window.control<QAbstractButton>("BtnGridUp").click();
   ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
   EXPECT_EQ(window.received(kApplyWarpTable).size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvel2::testing
+
+namespace korvel2::testing {
+namespace {
+
+constexpr std::uint32_t kParameterCommandWord = 0x3001;
+
+std::vector<std::string> parameterTexts(const WindowOnBox& window) {
+  std::vector<std::string> texts;
+  for (const sim::ReceivedReport& report : window.received(kParameterCommandWord)) {
+    const auto* text =
+        reinterpret_cast<const char*>(report.bytes.data()) + link::offset::kPayload;
+    texts.emplace_back(text + 3, text + 10);
+  }
+  return texts;
+}
+
+// A job saved with Save Setting holds the blend; loaded in another window with Load Setting it
+// reaches the box (tables, every parameter) as one undo step per channel; Undo puts the window
+// and the box back.
+TEST(SettingsFileTest, AJobSavedAndLoadedCarriesTheWholeAdjustmentAndIsOneUndoStep) {
+  ProgramFolder folder;
+  const QString file = folder.filePath(QStringLiteral("wall.k2job"));
+  {
+    auto window = folder.openWindow();
+    window.connect();
+    answerDialogsWith(window, file);
+    window.control<QAbstractButton>("BtnGridRight").click();
+    window.settleLink();
+    auto& left = window.control<QScrollBar>("SBEdgeLeft");
+    left.setValue(320);  // a programmatic change stores the value and sends nothing
+    ASSERT_EQ(window->channelPicture(0).EdgeLeft, 320);
+    window.control<QAbstractButton>("TntButton1").click();
+  }
+  const auto saved = job::readJobFile(pathOf(file));
+  ASSERT_TRUE(saved.ok()) << saved.message();
+  ASSERT_EQ(saved.value().channels.size(), 4u);
+  EXPECT_EQ(saved.value().channels[0].picture.EdgeLeft, 320);
+  EXPECT_EQ(saved.value().boxSerial, "K2VIRTUAL0001");
+
+  auto window = folder.openWindow();
+  window.connect();
+  answerDialogsWith(window, file);
+  window.control<QAbstractButton>("TntButton2").click();
+  ASSERT_TRUE(waitFor([&] { return !window->jobLoader().running() &&
+                                   window->channelPicture(0).EdgeLeft == 320; }));
+  window.settleLink();
+  const std::vector<std::string> sent = parameterTexts(window);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "LEB+320"), 1);
+  expectBoxHolds(window, 0, builtTables(window->warpModel(), 0));
+  EXPECT_FALSE(window->jobLoader().hasChangesInNoJobFile());
+
+  // Undo on CH 1 takes the load back there, on the window and on the box.
+  window.clearReceived();
+  window.control<QAbstractButton>("BtnUndo").click();
+  window.settleLink();
+  EXPECT_EQ(window->channelPicture(0).EdgeLeft, 0);
+  EXPECT_EQ(window->warpModel().channel(0).WarpCornerOffset[0], (warp::OffsetPair{}));
+  const std::vector<std::string> undone = parameterTexts(window);
+  EXPECT_EQ(std::count(undone.begin(), undone.end(), "LEB+000"), 1);
+  expectBoxHolds(window, 0, builtTables(window->warpModel(), 0));
+  EXPECT_TRUE(window->jobLoader().hasChangesInNoJobFile());
+}
+
+TEST(SettingsFileTest, AMalformedJobIsRefusedNamingItsFieldAndChangesNothing) {
+  ProgramFolder folder;
+  const QString file = folder.filePath(QStringLiteral("bad.k2job"));
+  job::Job bad;
+  job::ChannelJob& channel = bad.channels.emplace_back();
+  channel.warp.OutputWidth = 1920;
+  channel.warp.OutputHeight = 1080;
+  channel.uniformityGain.fill(adjust::UnityGain);
+  channel.picture.HZoom = 2;
+  channel.picture.HPan = 5;
+  folder.write(QStringLiteral("bad.k2job"), QByteArray::fromStdString(job::formatJob(bad)));
+
+  auto window = folder.openWindow();
+  window.connect();
+  answerDialogsWith(window, file);
+  const adjust::ChannelPicture before = window->channelPicture(0);
+  window.control<QAbstractButton>("TntButton2").click();
+  QMessageBox* warning = window.shownWarning();
+  ASSERT_NE(warning, nullptr);
+  EXPECT_TRUE(warning->text().contains(QStringLiteral("video_wall.pan_h")))
+      << warning->text().toStdString();
+  EXPECT_TRUE(window->channelPicture(0) == before);
+  EXPECT_TRUE(window.allReceived().empty());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "job/job_file.h"
+#include "job_loader.h"
 #include "link/device_link.h"
 #include "warp/warp_file.h"
 #include "warp/warp_model.h"
@@ -35,6 +37,11 @@ QString fromModel(const std::string& message) {
 
 bool isPresent(unsigned channelMask, int channel) {
   return (channelMask >> channel) & 1U;
+}
+
+// The kind of settings file follows its extension: ".k2job" a whole job, anything else the warp.
+bool isJobFile(const QString& fileName) {
+  return fileName.endsWith(QStringLiteral(".k2job"), Qt::CaseInsensitive);
 }
 
 QString capitalised(QString text) {
@@ -127,9 +134,11 @@ std::optional<link::Resolution> otherBoxSize(const warp::WarpFileChannel& stored
 }  // namespace
 
 SettingsFileController::SettingsFileController(WindowContext& context, QPushButton& saveSetting,
-                                               QPushButton& loadSetting, QObject* parent)
+                                               QPushButton& loadSetting, JobLoader& jobs,
+                                               QObject* parent)
     : FeatureController(context, parent),
       m_window(*saveSetting.window()),
+      m_jobs(jobs),
       m_dialogs(std::make_unique<QtWarpFileDialogs>(*saveSetting.window())) {
   connect(&saveSetting, &QPushButton::clicked, this, &SettingsFileController::TntButton1Click);
   connect(&loadSetting, &QPushButton::clicked, this, &SettingsFileController::TntButton2Click);
@@ -146,6 +155,10 @@ void SettingsFileController::TntButton1Click() {
   if (fileName.isEmpty()) {
     return;
   }
+  if (isJobFile(fileName)) {
+    saveJob(fileName);
+    return;
+  }
   if (const warp::WarpStatus saved = warp::saveWarpFile(context().warp, toPath(fileName)); !saved) {
     context().window.showWarning(
         tr("Save Setting: %1.\nThe settings were not saved; a file that was there is unchanged.")
@@ -153,8 +166,49 @@ void SettingsFileController::TntButton1Click() {
   }
 }
 
+void SettingsFileController::saveJob(const QString& fileName) {
+  const warp::WarpStatus saved = job::saveJobFile(m_jobs.currentJob(), toPath(fileName));
+  if (!saved) {
+    context().window.showWarning(
+        tr("Save Setting: %1.\nThe job was not saved; a file that was there is unchanged.")
+            .arg(fromModel(saved.message())));
+    return;
+  }
+  m_jobs.markInJobFile();
+}
+
+void SettingsFileController::loadJob(const QString& fileName) {
+  const warp::WarpResult<job::Job> read = job::readJobFile(toPath(fileName));
+  if (!read) {
+    refuse(fileName, read.status());
+    return;
+  }
+  // The same question as for a warp settings file when a channel was made at another size.
+  job::Job loaded = read.value();
+  warp::WarpFileContents warps;
+  for (const job::ChannelJob& channel : loaded.channels) {
+    warps.channels[static_cast<std::size_t>(channel.channel - 1)] = channel.warp;
+  }
+  const std::optional<FitToBox> fit = askFitToBox(warps);
+  if (!fit) {
+    return;  // cancelled: nothing changes
+  }
+  if (*fit == FitToBox::Scale) {
+    const warp::WarpFileContents scaled = scaledToBox(warps);
+    for (job::ChannelJob& channel : loaded.channels) {
+      channel.warp = scaled.channels[static_cast<std::size_t>(channel.channel - 1)];
+    }
+  }
+  // Its turn comes behind what the link still has to do, as for a warp settings file.
+  m_loading = true;
+  context().link.whenDone([this, fileName, loaded] {
+    m_loading = false;
+    m_jobs.load(loaded, tr("Load Setting: %1").arg(shownName(fileName)));
+  });
+}
+
 void SettingsFileController::TntButton2Click() {
-  if (m_loading) {
+  if (m_loading || m_jobs.running()) {
     // Only one load at a time: a second one would interleave its channels with the first's.
     context().window.showWarning(
         tr("Load Setting: a file is still being sent to the box. Try again when it is done."));
@@ -162,6 +216,10 @@ void SettingsFileController::TntButton2Click() {
   }
   const QString fileName = m_dialogs->OpenDialog1();
   if (fileName.isEmpty()) {
+    return;
+  }
+  if (isJobFile(fileName)) {
+    loadJob(fileName);
     return;
   }
   const warp::WarpResult<warp::WarpFileContents> contents = warp::readWarpFile(toPath(fileName));
@@ -263,16 +321,24 @@ void SettingsFileController::load(const QString& fileName, const warp::WarpFileC
     refuse(fileName, usable);
     return;
   }
+  // The channels the box has and the file holds a warp for; a box channel the file does not
+  // hold keeps its warp, and the user is told.
   std::vector<int> present;
+  std::vector<int> notInFile;
   for (int channel = 0; channel < warp::kChannelCount; ++channel) {
+    const bool inFile = !contents.channels[channel].isUnset() || channelMask == 0;
     if (isPresent(channelMask, channel)) {
-      present.push_back(channel);
+      (inFile ? present : notInFile).push_back(channel);
     }
     // One undo step on every channel the file changes: Undo takes the whole load back there.
     warp::ChannelSnapshot before = context().warp.snapshotChannel(channel);
-    if (before.warp != contents.channels[channel]) {
+    if (inFile && before.warp != contents.channels[channel]) {
       context().warp.pushChannelStep(channel, std::move(before));
     }
+  }
+  if (!notInFile.empty()) {
+    window.AppendLog(tr("Load Setting: %1 holds no warp for %2, which keep theirs")
+                         .arg(shownName(fileName), channelList(notInFile)));
   }
   // The window takes the whole file at once; the link sends each present channel's tables in
   // turn, and the progress follows the link. Each channel notes whether the box left its

@@ -1,5 +1,7 @@
-// The warp settings files of the frame: Save Setting writes the warp of all four channels to a
-// file, Load Setting reads one back and streams each present channel's tables to the box.
+// The settings files of the frame. The kind follows the file's extension: a warp settings file
+// (".twf") holds the warp of all four channels, a job (".k2job") everything the window can send.
+// Save Setting writes one; Load Setting reads one back and sends it to the box (a warp file's
+// tables channel by channel, a job through the job loader).
 #pragma once
 
 #include <QString>
@@ -20,6 +22,7 @@ class WarpStatus;
 
 namespace korvel2 {
 
+class JobLoader;
 class WarpFileDialogs;
 
 class SettingsFileController : public FeatureController {
@@ -27,8 +30,9 @@ class SettingsFileController : public FeatureController {
 
  public:
   // `saveSetting` and `loadSetting` are the frame's buttons TntButton1 and TntButton2.
+  // Jobs (".k2job") are loaded and sent through `jobs`.
   SettingsFileController(WindowContext& context, QPushButton& saveSetting, QPushButton& loadSetting,
-                         QObject* parent);
+                         JobLoader& jobs, QObject* parent);
   ~SettingsFileController() override;
 
   // Save Setting: asks for a file and writes the four channels' warp to it, replacing it
@@ -59,10 +63,14 @@ class SettingsFileController : public FeatureController {
   void finishLoad(const QString& fileName, const warp::WarpStatus& loaded,
                   const std::vector<int>& present, const std::vector<int>& queued,
                   const std::vector<std::pair<int, QString>>& unanswered, bool connected);
+  // A ".k2job" file: the whole job, saved or loaded and sent through the job loader.
+  void saveJob(const QString& fileName);
+  void loadJob(const QString& fileName);
   // "Load Setting: FILE / the problem / Nothing was changed."
   void refuse(const QString& fileName, const warp::WarpStatus& problem);
 
   QWidget& m_window;
+  JobLoader& m_jobs;
   std::unique_ptr<WarpFileDialogs> m_dialogs;
   bool m_loading = false;
 };
