@@ -177,9 +177,18 @@ void JobLoader::markInJobFile() {
 }
 
 bool JobLoader::hasChangesInNoJobFile() const {
-  const std::vector<job::ChannelJob> now = adjustedChannels(currentJob());
+  // Each adjusted channel must be in the last job file as it is now; a channel back at its
+  // defaults loses nothing.
   const std::vector<job::ChannelJob>& saved = m_inJobFile.channels;
-  return !std::equal(now.begin(), now.end(), saved.begin(), saved.end(), sameAdjustments);
+  for (const job::ChannelJob& channel : adjustedChannels(currentJob())) {
+    const auto same = std::find_if(saved.begin(), saved.end(), [&](const job::ChannelJob& kept) {
+      return kept.channel == channel.channel;
+    });
+    if (same == saved.end() || !sameAdjustments(*same, channel)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void JobLoader::cancel() {

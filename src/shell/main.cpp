@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
       services.reportObservers.push_back(std::move(trace));
     }
     auto window = std::make_unique<korvel2::TMainForm>(settings, std::move(services));
+    // The program asks before closing or Disconnect let go of work that is in no job file.
+    window->setAsksBeforeDiscarding(true);
     if (options.registerTool) {
       window->showRegisterTool();
     }
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
     // as Disconnect does it, and the window's link waits for its last reports when it goes.
     korvel2::StopSignals stopSignals;
     QObject::connect(&stopSignals, &korvel2::StopSignals::stopRequested, window.get(), [&window] {
-      window->close();
+      window->closeWithoutAsking();
       QCoreApplication::quit();
     });
     window->show();

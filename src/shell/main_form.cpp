@@ -1,6 +1,8 @@
 #include "main_form.h"
 
+#include <QCloseEvent>
 #include <QFile>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -208,8 +210,63 @@ void TMainForm::TntFormClose() {
   // The box is let go in order (returned to normal, reader stopped, device released) before
   // the window goes. Closing never stops the program from ending.
   if (Connected()) {
-    LinkBtnClick();
+    m_link->LinkBtnClick();
   }
+}
+
+bool TMainForm::asksBeforeDiscarding() const {
+  return m_asksBeforeDiscarding && m_jobLoader->hasChangesInNoJobFile();
+}
+
+void TMainForm::askAboutUnsavedWork(const QString& action, std::function<void()> proceed) {
+  if (m_unsavedWorkQuestion) {
+    m_unsavedWorkQuestion->raise();
+    return;  // already asking
+  }
+  // Whatever the answer, the box's last session is safe first.
+  m_sessionKeeper->writeNow();
+  m_unsavedWorkQuestion = new QMessageBox(
+      QMessageBox::Warning, action,
+      tr("The window holds adjustments that are in no job file.\n\n"
+         "Save them as a job before you go on, or discard them?"),
+      QMessageBox::NoButton, this);
+  QMessageBox& question = *m_unsavedWorkQuestion;
+  question.setObjectName(QStringLiteral("UnsavedWorkQuestion"));
+  question.setAttribute(Qt::WA_DeleteOnClose);
+  question.setWindowModality(Qt::WindowModal);
+  QPushButton* save = question.addButton(tr("Save Job..."), QMessageBox::AcceptRole);
+  save->setObjectName(QStringLiteral("SaveJobButton"));
+  QPushButton* discard = question.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+  discard->setObjectName(QStringLiteral("DiscardButton"));
+  QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+  question.setDefaultButton(save);
+  question.setEscapeButton(cancel);
+  connect(&question, &QMessageBox::finished, this,
+          [this, save, discard, proceed = std::move(proceed)] {
+            QAbstractButton* clicked =
+                m_unsavedWorkQuestion ? m_unsavedWorkQuestion->clickedButton() : nullptr;
+            // Answered: it closes and goes, whenever the event loop deletes it.
+            m_unsavedWorkQuestion = nullptr;
+            if (clicked == discard) {
+              proceed();
+            } else if (clicked == save &&
+                       controller<SettingsFileController>()->saveJobAsked()) {
+              proceed();
+            }
+          });
+  question.open();
+}
+
+QMessageBox* TMainForm::unsavedWorkQuestion() const {
+  return m_unsavedWorkQuestion;
+}
+
+void TMainForm::closeWithoutAsking() {
+  m_closeAnswered = true;
+  if (m_unsavedWorkQuestion) {
+    m_unsavedWorkQuestion->close();
+  }
+  close();
 }
 
 void TMainForm::AppendLog(const QString& line) {
@@ -267,6 +324,14 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!m_closeAnswered && asksBeforeDiscarding()) {
+    event->ignore();
+    askAboutUnsavedWork(tr("Close"), [this] {
+      m_closeAnswered = true;
+      close();
+    });
+    return;
+  }
   TntFormClose();
   QWidget::closeEvent(event);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QLabel>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -123,8 +124,17 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
 
   // --- Connection and channels ---------------------------------------------------------------
 
-  // Connects when not connected, disconnects when connected.
+  // Connects when not connected, disconnects when connected. Before a Disconnect that would let
+  // go of adjustments in no job file, asks first (when the window asks, see below).
   void LinkBtnClick();
+
+  // The program asks before Disconnect or closing lets go of adjustments that are in no job
+  // file (Save Job..., Discard, Cancel); a window made for a test asks only when told to.
+  void setAsksBeforeDiscarding(bool asks) { m_asksBeforeDiscarding = asks; }
+  // Closes as closing does, without any question (SIGTERM and SIGINT).
+  void closeWithoutAsking();
+  // The question about unsaved adjustments while it is open (tests answer it).
+  QMessageBox* unsavedWorkQuestion() const;
   // Makes `channel` (0..3) current: shows its values, tells the box and streams its warp
   // tables. Nothing happens for the channel that is already current.
   void BtnChClick(int channel) override;
@@ -188,6 +198,11 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   void TntFormClose();
   void startLocalisation();
   void clickCancelButton();
+  // Whether letting go now loses adjustments the user should be asked about.
+  bool asksBeforeDiscarding() const;
+  // Writes the session, then asks Save Job... / Discard / Cancel; `proceed` runs after a saved job
+  // or Discard, nothing after Cancel.
+  void askAboutUnsavedWork(const QString& action, std::function<void()> proceed);
 
   // Link plumbing (main_form_link.cpp).
   void drainLinkTasks();
@@ -267,6 +282,10 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   LinkStatus m_linkStatus;
   int m_unansweredExchangeCount = 0;
   QString m_lastUnansweredExchange;
+
+  bool m_asksBeforeDiscarding = false;
+  bool m_closeAnswered = false;
+  QPointer<QMessageBox> m_unsavedWorkQuestion;
 
   // Made after the controllers, on the same state; they go first.
   std::unique_ptr<JobLoader> m_jobLoader;

@@ -60,6 +60,14 @@ void TMainForm::drainLinkTasks() {
 }
 
 void TMainForm::LinkBtnClick() {
+  if (Connected() && asksBeforeDiscarding()) {
+    askAboutUnsavedWork(tr("Disconnect"), [this] {
+      if (Connected()) {
+        m_link->LinkBtnClick();
+      }
+    });
+    return;
+  }
   m_link->LinkBtnClick();
 }
 

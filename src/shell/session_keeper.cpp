@@ -102,6 +102,7 @@ void SessionKeeper::offerRestore() {
   m_question->setEscapeButton(defaultsButton);
   connect(m_question, &QMessageBox::finished, this, [this, session, restoreButton] {
     const bool restoreChosen = m_question && m_question->clickedButton() == restoreButton;
+    m_question = nullptr;  // answered; it goes whenever the event loop deletes it
     if (!m_context.Connected() || m_boxKey != m_context.link.BoxSerial()) {
       return;
     }
@@ -145,6 +146,13 @@ void SessionKeeper::disconnecting() {
   m_keeping = false;
   m_rememberLater.stop();
   if (m_store) {
+    m_store->flush();
+  }
+}
+
+void SessionKeeper::writeNow() {
+  if (m_keeping && m_context.Connected()) {
+    rememberNow();
     m_store->flush();
   }
 }

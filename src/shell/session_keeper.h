@@ -51,6 +51,10 @@ class SessionKeeper : public QObject {
   // now and wait until it is written.
   void disconnecting();
 
+  // Writes what the box holds now, if the window keeps this box's session, and waits until it is
+  // written (before the window asks anything on closing).
+  void writeNow();
+
   // The restore question while it is open (tests answer it).
   QMessageBox* question() const { return m_question; }
 

@@ -14,7 +14,12 @@ QString QtWarpFileDialogs::OpenDialog1() {
   return ask(QFileDialog::AcceptOpen, QStringLiteral("OpenDialog1"));
 }
 
-QString QtWarpFileDialogs::ask(QFileDialog::AcceptMode mode, const QString& dialogName) {
+QString QtWarpFileDialogs::SaveJobDialog() {
+  return ask(QFileDialog::AcceptSave, QStringLiteral("SaveJobDialog"), true);
+}
+
+QString QtWarpFileDialogs::ask(QFileDialog::AcceptMode mode, const QString& dialogName,
+                               bool jobFirst) {
   // Both kinds of settings file; a name typed without an extension takes the chosen kind's.
   const QString warpFiles = QStringLiteral("Tavrix Warp File (*.twf)");
   const QString jobFiles = QStringLiteral("Korvel2 Job (*.k2job)");
@@ -25,6 +30,10 @@ QString QtWarpFileDialogs::ask(QFileDialog::AcceptMode mode, const QString& dial
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("twf"));
+  if (jobFirst) {
+    dialog.selectNameFilter(jobFiles);
+    dialog.setDefaultSuffix(QStringLiteral("k2job"));
+  }
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                    [&dialog, jobFiles](const QString& filter) {
                      dialog.setDefaultSuffix(filter == jobFiles ? QStringLiteral("k2job")

@@ -16,6 +16,9 @@ class WarpFileDialogs {
   virtual QString SaveDialog1() = 0;
   // The file to load the settings from; empty when the user cancelled.
   virtual QString OpenDialog1() = 0;
+  // The job file to save the whole adjustment to (before the window lets go of unsaved work);
+  // empty when the user cancelled.
+  virtual QString SaveJobDialog() { return SaveDialog1(); }
 };
 
 // Qt's file dialogs over `parent`, offering warp settings files ("*.twf") and jobs ("*.k2job");
@@ -27,9 +30,10 @@ class QtWarpFileDialogs final : public WarpFileDialogs {
 
   QString SaveDialog1() override;
   QString OpenDialog1() override;
+  QString SaveJobDialog() override;
 
  private:
-  QString ask(QFileDialog::AcceptMode mode, const QString& dialogName);
+  QString ask(QFileDialog::AcceptMode mode, const QString& dialogName, bool jobFirst = false);
 
   QWidget& m_parent;
   // The folder of the last file chosen, where the next dialog opens.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "adjust/channel_picture.h"
+#include "controllers/settings_file_controller.h"
 #include "job/job_file.h"
 #include "job/session_store.h"
 #include "job_loader.h"
@@ -22,6 +23,7 @@
 #include "sim/box_protocol.h"
 #include "sim/virtual_box.h"
 #include "warp/warp_model.h"
+#include "warp_file_dialogs.h"
 
 namespace korvel2::testing {
 namespace {
@@ -84,8 +86,10 @@ TEST(SessionTest, ANewWindowOffersTheBoxsLastSessionAndRestoreSendsIt) {
   window->show();
   QMessageBox* question = restoreQuestion(window);
   ASSERT_NE(question, nullptr);
-  EXPECT_TRUE(question->text().contains(QStringLiteral("K2VIRTUAL0001"))) << question->text().toStdString();
-  EXPECT_TRUE(question->text().contains(QStringLiteral("CH 1 (1920 x 1080)"))) << question->text().toStdString();
+  EXPECT_TRUE(question->text().contains(QStringLiteral("K2VIRTUAL0001")))
+      << question->text().toStdString();
+  EXPECT_TRUE(question->text().contains(QStringLiteral("CH 1 (1920 x 1080)")))
+      << question->text().toStdString();
   // Restore is the default: Return restores.
   QTest::keyClick(question, Qt::Key_Return);
   ASSERT_TRUE(waitFor([&] { return !window->jobLoader().running(); }));
@@ -95,7 +99,8 @@ TEST(SessionTest, ANewWindowOffersTheBoxsLastSessionAndRestoreSendsIt) {
   EXPECT_EQ(window->warpModel().channel(0).WarpCornerOffset[0], moved);
   bool leftBlendSent = false;
   for (const sim::ReceivedReport& report : window.received(kParameterCommand)) {
-    leftBlendSent |= parameterText(report) == "LEB+800" && report.bytes[link::offset::kChannel] == 0;
+    leftBlendSent |=
+        parameterText(report) == "LEB+800" && report.bytes[link::offset::kChannel] == 0;
   }
   EXPECT_TRUE(leftBlendSent);
   // Every channel's tables went to the box; CH 1's show the moved point.
@@ -128,6 +133,60 @@ TEST(SessionTest, StartFromDefaultsSendsNothingNewAndABoxWithoutSessionIsNotAske
   EXPECT_TRUE(window.received(kParameterCommand).empty());
   EXPECT_TRUE(window.received(kTableChunk).empty());
   EXPECT_EQ(window->channelPicture(0).EdgeLeft, 0);
+}
+
+}  // namespace
+}  // namespace korvel2::testing
+
+namespace korvel2::testing {
+namespace {
+
+// Disconnect with adjustments in no job file asks first: Cancel keeps the box, Save Job... saves
+// the job and lets go; with nothing unsaved it asks nothing.
+TEST(SessionTest, DisconnectAsksAboutAdjustmentsThatAreInNoJobFile) {
+  ProgramFolder folder;
+  QTemporaryDir state;
+  auto window = folder.openWindowKeepingSessions(state.path());
+  window->setAsksBeforeDiscarding(true);
+  const QString jobFile = folder.filePath(QStringLiteral("saved.k2job"));
+  struct JobDialogs : WarpFileDialogs {
+    explicit JobDialogs(QString file) : file(std::move(file)) {}
+    QString SaveDialog1() override { return file; }
+    QString OpenDialog1() override { return file; }
+    QString file;
+  };
+  window->controller<SettingsFileController>()->setDialogs(std::make_unique<JobDialogs>(jobFile));
+  window.connect();
+  window->show();
+
+  window.control<QAbstractButton>("BtnGridRight").click();
+  window.settleLink();
+  window.control<QAbstractButton>("LinkBtn").click();
+  ASSERT_NE(window->unsavedWorkQuestion(), nullptr);
+  window->unsavedWorkQuestion()->button(QMessageBox::Cancel)->click();
+  QTest::qWait(10);
+  EXPECT_TRUE(window->Connected());
+
+  window.control<QAbstractButton>("LinkBtn").click();
+  ASSERT_NE(window->unsavedWorkQuestion(), nullptr);
+  window->unsavedWorkQuestion()->findChild<QPushButton*>(QStringLiteral("SaveJobButton"))->click();
+  ASSERT_TRUE(waitFor([&] { return !window->Connected(); }));
+  const auto saved = job::readJobFile(jobFile.toStdString());
+  ASSERT_TRUE(saved.ok()) << saved.message();
+  EXPECT_NE(saved.value().channels.at(0).warp.WarpCornerOffset[0].x, 0);
+
+  // Saved: the next Disconnect asks nothing.
+  ASSERT_TRUE(window.waitForRelease());
+  window.control<QAbstractButton>("LinkBtn").click();
+  ASSERT_TRUE(waitFor([&] { return window->Connected(); }));
+  if (QMessageBox* restore = restoreQuestion(window)) {
+    restore->findChild<QPushButton*>(QStringLiteral("DefaultsButton"))->click();
+  }
+  window.settleLink();
+  EXPECT_FALSE(window->jobLoader().hasChangesInNoJobFile());
+  window.control<QAbstractButton>("LinkBtn").click();
+  EXPECT_EQ(window->unsavedWorkQuestion(), nullptr);
+  EXPECT_FALSE(window->Connected());
 }
 
 }  // namespace

@@ -472,6 +472,10 @@ TEST(SettingsFileTest, AJobSavedAndLoadedCarriesTheWholeAdjustmentAndIsOneUndoSt
   const std::vector<std::string> undone = parameterTexts(window);
   EXPECT_EQ(std::count(undone.begin(), undone.end(), "LEB+000"), 1);
   expectBoxHolds(window, 0, builtTables(window->warpModel(), 0));
+  // Back at the defaults nothing is lost; a new move is in no job file.
+  EXPECT_FALSE(window->jobLoader().hasChangesInNoJobFile());
+  window.control<QAbstractButton>("BtnGridRight").click();
+  window.settleLink();
   EXPECT_TRUE(window->jobLoader().hasChangesInNoJobFile());
 }
 

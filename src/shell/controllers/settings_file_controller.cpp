@@ -166,15 +166,27 @@ void SettingsFileController::TntButton1Click() {
   }
 }
 
-void SettingsFileController::saveJob(const QString& fileName) {
+bool SettingsFileController::saveJob(const QString& fileName) {
   const warp::WarpStatus saved = job::saveJobFile(m_jobs.currentJob(), toPath(fileName));
   if (!saved) {
     context().window.showWarning(
         tr("Save Setting: %1.\nThe job was not saved; a file that was there is unchanged.")
             .arg(fromModel(saved.message())));
-    return;
+    return false;
   }
   m_jobs.markInJobFile();
+  return true;
+}
+
+bool SettingsFileController::saveJobAsked() {
+  QString fileName = m_dialogs->SaveJobDialog();
+  if (fileName.isEmpty()) {
+    return false;
+  }
+  if (!isJobFile(fileName)) {
+    fileName += QStringLiteral(".k2job");
+  }
+  return saveJob(fileName);
 }
 
 void SettingsFileController::loadJob(const QString& fileName) {
@@ -397,10 +409,12 @@ void SettingsFileController::finishLoad(const QString& fileName, const warp::War
       }
     }
     const auto& [channel, exchange] = unanswered.front();
-    window.showWarning(loadStoppedMessage(
-        fileName, channel,
-        tr("CH %1 was not acknowledged: the box did not answer (%2)").arg(channel + 1).arg(exchange),
-        sent, {}, connected));
+    window.showWarning(
+        loadStoppedMessage(fileName, channel,
+                           tr("CH %1 was not acknowledged: the box did not answer (%2)")
+                               .arg(channel + 1)
+                               .arg(exchange),
+                           sent, {}, connected));
     return;
   }
   if (loaded) {

@@ -18,7 +18,7 @@ class QWidget;
 namespace korvel2::warp {
 struct WarpFileContents;
 class WarpStatus;
-}
+}  // namespace korvel2::warp
 
 namespace korvel2 {
 
@@ -44,6 +44,10 @@ class SettingsFileController : public FeatureController {
   // While it runs, the user's input is held off and a progress window counts the channels.
   void TntButton2Click();
 
+  // Asks for a job file and saves the whole adjustment to it; true once it is saved. A name
+  // given without ".k2job" gets it.
+  bool saveJobAsked();
+
   // Whether a load is running.
   bool loading() const { return m_loading; }
   // Replaces the file dialogs (tests answer them without a modal dialog).
@@ -64,7 +68,7 @@ class SettingsFileController : public FeatureController {
                   const std::vector<int>& present, const std::vector<int>& queued,
                   const std::vector<std::pair<int, QString>>& unanswered, bool connected);
   // A ".k2job" file: the whole job, saved or loaded and sent through the job loader.
-  void saveJob(const QString& fileName);
+  bool saveJob(const QString& fileName);
   void loadJob(const QString& fileName);
   // "Load Setting: FILE / the problem / Nothing was changed."
   void refuse(const QString& fileName, const warp::WarpStatus& problem);
