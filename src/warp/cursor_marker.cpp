@@ -2,21 +2,17 @@
 
 namespace korvel2::warp {
 
-namespace {
-
-std::int32_t markerCoordinate(std::int32_t position, std::int32_t size) {
+std::int32_t cursorMarkerCoordinate(std::int32_t position, std::int32_t size) {
   if (position == size) {
-    return position - 16;
+    return position - kCursorMarkerSize;
   }
-  return position != 0 ? position - 8 : position;
+  return position != 0 ? position - kCursorMarkerSize / 2 : position;
 }
-
-}  // namespace
 
 MarkerPosition cursorMarkerPosition(const ChannelWarp& channel) {
   const CursorPosition cursor = channel.GridCursor;
-  return {markerCoordinate(channel.ColumnX[cursor.column], channel.OutputWidth),
-          markerCoordinate(channel.RowY[cursor.row], channel.OutputHeight)};
+  return {cursorMarkerCoordinate(channel.ColumnX[cursor.column], channel.OutputWidth),
+          cursorMarkerCoordinate(channel.RowY[cursor.row], channel.OutputHeight)};
 }
 
 }  // namespace korvel2::warp
