@@ -1,9 +1,15 @@
-// Cost of rendering a channel's output against the floor of moving the same pixels: a plain
-// copy of a 1920 x 1080 picture. Compare each Render case with PlainCopy in the same run; the
-// ratio is what the view costs per pixel over touching it once.
+// Cost of rendering a channel's output against two floors in the same run: a plain copy of a
+// 1920 x 1080 picture (touching each pixel once), and a plain warp kernel that, per output
+// pixel, reads the four surrounding table words of each table, interpolates them bilinearly
+// and takes the nearest source pixel (what any renderer of these tables must do, without the
+// cursor, zoom, pattern or tone). The counters "vs_plain_warp" and "vs_channel" give the
+// ratios side by side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "link/clock.h"
@@ -11,6 +17,8 @@
 #include "view/box_output_source.h"
 #include "view/channel_renderer.h"
 #include "view/picture_averaging.h"
+#include "view/table_lattice.h"
+#include "view/test_card.h"
 #include "view/view_layout.h"
 #include "view/wall_renderer.h"
 #include "warp/warp_model.h"
@@ -76,15 +84,118 @@ void BM_PlainCopy(benchmark::State& state) {
   }
 }
 
+// The floors, kept in one place so every case can be divided by them: each floor is timed once
+// (its fastest of a few rounds) when a case first asks.
+double secondsPerRound(const std::function<void()>& work) {
+  double best = 1e9;
+  for (int round = 0; round < 7; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// The plain warp kernel over the edited channel's tables into a 1920 x 1080 picture.
+void plainWarp(const view::DecodedTable& xTable, const view::DecodedTable& yTable,
+               const view::Picture& source, view::Picture& target) {
+  constexpr int kValues = view::kLatticeValues;
+  for (int y = 0; y < kHeight; ++y) {
+    const int s = y >> 4;
+    const int j = y & 15;
+    view::Pixel* out = target.row(y);
+    for (int x = 0; x < kWidth; ++x) {
+      const int r = x >> 4;
+      const int i = x & 15;
+      const auto bilinear = [&](const view::DecodedTable& table) {
+        const std::size_t at = static_cast<std::size_t>(r) * kValues + static_cast<std::size_t>(s);
+        const int top = (16 - j) * table[at] + j * table[at + 1];
+        const int bottom = (16 - j) * table[at + kValues] + j * table[at + kValues + 1];
+        return ((16 - i) * top + i * bottom + 2048) >> 12;
+      };
+      const int sx = std::clamp(bilinear(xTable), 0, kWidth - 1);
+      const int sy = std::clamp(bilinear(yTable), 0, kHeight - 1);
+      out[x] = source.pixels[static_cast<std::size_t>(sy) * kWidth + static_cast<std::size_t>(sx)];
+    }
+  }
+}
+
+double plainWarpSeconds() {
+  static const double seconds = [] {
+    const view::ChannelOutput output = editedOutput();
+    view::DecodedTable xTable{};
+    view::DecodedTable yTable{};
+    view::decodeTable(output.xTable, xTable);
+    view::decodeTable(output.yTable, yTable);
+    const view::Picture source =
+        view::drawSourcePicture(view::SourcePicture::TestCard, kWidth, kHeight, 1);
+    view::Picture target;
+    target.resize(kWidth, kHeight);
+    return secondsPerRound([&] {
+      plainWarp(xTable, yTable, source, target);
+      benchmark::DoNotOptimize(target.pixels.data());
+      benchmark::ClobberMemory();
+    });
+  }();
+  return seconds;
+}
+
+double oneChannelSeconds() {
+  static const double seconds = [] {
+    const view::ChannelOutput output = editedOutput();
+    view::ChannelRenderer renderer;
+    view::Picture picture;
+    return secondsPerRound([&] {
+      renderer.render(output, picture);
+      benchmark::DoNotOptimize(picture.pixels.data());
+    });
+  }();
+  return seconds;
+}
+
+// Reports the case's time per iteration against both floors.
+void reportRatios(benchmark::State& state, double seconds) {
+  const double perIteration = seconds / static_cast<double>(state.iterations());
+  state.counters["vs_plain_warp"] = perIteration / plainWarpSeconds();
+  state.counters["vs_channel"] = perIteration / oneChannelSeconds();
+}
+
+template <typename Work>
+void timed(benchmark::State& state, Work&& work) {
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::ClobberMemory();
+  }
+  reportRatios(state, seconds);
+}
+
+void BM_PlainWarpKernel(benchmark::State& state) {
+  const view::ChannelOutput output = editedOutput();
+  view::DecodedTable xTable{};
+  view::DecodedTable yTable{};
+  view::decodeTable(output.xTable, xTable);
+  view::decodeTable(output.yTable, yTable);
+  const view::Picture source =
+      view::drawSourcePicture(view::SourcePicture::TestCard, kWidth, kHeight, 1);
+  view::Picture target;
+  target.resize(kWidth, kHeight);
+  timed(state, [&] {
+    plainWarp(xTable, yTable, source, target);
+    benchmark::DoNotOptimize(target.pixels.data());
+  });
+}
+
 void renderLoop(benchmark::State& state, const view::ChannelOutput& output) {
   view::ChannelRenderer renderer;
   view::Picture picture;
   renderer.render(output, picture);  // the test card is drawn once, outside the timing
-  for (auto _ : state) {
+  timed(state, [&] {
     renderer.render(output, picture);
     benchmark::DoNotOptimize(picture.pixels.data());
-    benchmark::ClobberMemory();
-  }
+  });
 }
 
 void BM_RenderWarped(benchmark::State& state) {
@@ -93,6 +204,22 @@ void BM_RenderWarped(benchmark::State& state) {
 
 void BM_RenderAllAdjustments(benchmark::State& state) {
   renderLoop(state, adjustedOutput());
+}
+
+// A camera's view of the box: the cursor moves to another grid point before every frame.
+void BM_RenderMovingCursor(benchmark::State& state) {
+  view::ChannelOutput output = editedOutput();
+  view::ChannelRenderer renderer;
+  view::Picture picture;
+  renderer.render(output, picture);
+  int step = 0;
+  timed(state, [&] {
+    output.cursor.x = 112 + 120 * (step % 15);
+    output.cursor.y = 60 + 67 * (step / 15 % 15);
+    ++step;
+    renderer.render(output, picture);
+    benchmark::DoNotOptimize(picture.pixels.data());
+  });
 }
 
 // Four channels side by side at a quarter of their size each.
@@ -106,33 +233,47 @@ void BM_RenderWallQuarter(benchmark::State& state) {
   view::WallPictures pictures;
   const view::RenderOptions quarter{view::SourcePicture::TestCard, 0.25};
   renderer.render(box, pictures, quarter);
-  for (auto _ : state) {
+  timed(state, [&] {
     renderer.render(box, pictures, quarter);
     benchmark::DoNotOptimize(pictures[0].pixels.data());
-    benchmark::ClobberMemory();
-  }
+  });
 }
 
-// A frame of the projector window at its default size (one channel in about 790 x 440 pixels),
-// as its render thread draws it: the layout, the channel rendered with the detail the budget
-// allows (here every output pixel), then averaged down to the shown size.
-void BM_RenderViewWindowFrame(benchmark::State& state) {
+// A frame of the projector window as its render thread draws it: the layout, each placed
+// channel rendered with the detail the budget allows, averaged down to the shown size, then
+// toned. `shows` picks one channel (about 790 x 440 pixels, every output pixel rendered) or
+// the wall of four (each channel at half its size in detail).
+void windowFrame(benchmark::State& state, view::ViewShows shows, int areaWidth, int areaHeight) {
   view::BoxOutput box;
-  box.outputResolution[0] = {kWidth, kHeight};
-  box.channels[0] = adjustedOutput();
-  view::ChannelRenderer renderer;
-  view::Picture detailed;
-  view::Picture shown;
-  for (auto _ : state) {
-    const view::ViewLayout layout =
-        view::layOutView(box, view::ViewShows::CurrentChannel, 0, 790, 440);
-    renderer.render(*box.channels[0], detailed,
-                    {view::SourcePicture::TestCard, view::detailScale(layout, box)});
-    shown.resize(layout.places[0].size.width, layout.places[0].size.height);
-    view::averageDown(detailed, shown);
-    benchmark::DoNotOptimize(shown.pixels.data());
-    benchmark::ClobberMemory();
+  for (int ch = 0; ch < view::kBoxChannels; ++ch) {
+    box.outputResolution[static_cast<std::size_t>(ch)] = {kWidth, kHeight};
+    box.channels[static_cast<std::size_t>(ch)] = adjustedOutput();
+    box.channels[static_cast<std::size_t>(ch)]->channel = ch;
   }
+  std::array<view::ChannelRenderer, view::kBoxChannels> renderers;
+  view::Picture detailed;
+  std::array<view::Picture, view::kBoxChannels> shown;
+  timed(state, [&] {
+    const view::ViewLayout layout = view::layOutView(box, shows, 0, areaWidth, areaHeight);
+    const double detail = view::detailScale(layout, box);
+    for (const view::ChannelPlace& place : layout.places) {
+      const auto ch = static_cast<std::size_t>(place.channel);
+      renderers[ch].render(*box.channels[ch], detailed,
+                           {view::SourcePicture::TestCard, detail, false});
+      shown[ch].resize(place.size.width, place.size.height);
+      view::averageDown(detailed, shown[ch]);
+      renderers[ch].tone(*box.channels[ch], shown[ch]);
+      benchmark::DoNotOptimize(shown[ch].pixels.data());
+    }
+  });
+}
+
+void BM_RenderViewWindowFrame(benchmark::State& state) {
+  windowFrame(state, view::ViewShows::CurrentChannel, 790, 440);
+}
+
+void BM_RenderViewWindowWallFrame(benchmark::State& state) {
+  windowFrame(state, view::ViewShows::Wall, 1580, 440);
 }
 
 // What the window's UI thread pays per redraw: the snapshot of the virtual box's output.
@@ -151,12 +292,17 @@ double fastest(const std::vector<double>& times) {
 }
 
 BENCHMARK(BM_PlainCopy)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWarpKernel)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWarped)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderAllAdjustments)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMovingCursor)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWallQuarter)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderViewWindowFrame)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderViewWindowWallFrame)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotVirtualBox)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
