@@ -2,13 +2,13 @@
 // 1920 x 1080 picture (touching each pixel once), and a plain warp kernel that, per output
 // pixel, reads the four surrounding table words of each table, interpolates them bilinearly
 // and takes the nearest source pixel (what any renderer of these tables must do, without the
-// cursor, zoom, pattern or tone). The counters "vs_plain_warp" and "vs_channel" give the
-// ratios side by side.
+// cursor, zoom, pattern or tone). The counters "vs_plain_warp" and "vs_channel" (a warped
+// 1920 x 1080 render) give the ratios side by side, in processor time of the benchmark's thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -86,36 +86,42 @@ void BM_PlainCopy(benchmark::State& state) {
 
 // The floors, kept in one place so every case can be divided by them: each floor is timed once
 // (its fastest of a few rounds) when a case first asks.
+// Processor time of this thread: other work on a shared machine stays out of the ratios.
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double secondsPerRound(const std::function<void()>& work) {
   double best = 1e9;
   for (int round = 0; round < 7; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, threadSeconds() - start);
   }
   return best;
 }
 
-// The plain warp kernel over the edited channel's tables into a 1920 x 1080 picture.
+// The plain warp kernel over the edited channel's tables into a 1920 x 1080 picture: per row
+// the lattice interpolated between its table rows, per pixel the bilinear position and the
+// nearest source pixel (black outside), as table_lattice.h defines them.
 void plainWarp(const view::DecodedTable& xTable, const view::DecodedTable& yTable,
                const view::Picture& source, view::Picture& target) {
-  constexpr int kValues = view::kLatticeValues;
+  const int lastRow = (kWidth - 1) / view::kLatticeSpacing + 1;
+  view::LatticeRow latticeX{};
+  view::LatticeRow latticeY{};
   for (int y = 0; y < kHeight; ++y) {
-    const int s = y >> 4;
-    const int j = y & 15;
+    view::interpolateLatticeRow(xTable, y, lastRow, latticeX);
+    view::interpolateLatticeRow(yTable, y, lastRow, latticeY);
     view::Pixel* out = target.row(y);
     for (int x = 0; x < kWidth; ++x) {
-      const int r = x >> 4;
-      const int i = x & 15;
-      const auto bilinear = [&](const view::DecodedTable& table) {
-        const std::size_t at = static_cast<std::size_t>(r) * kValues + static_cast<std::size_t>(s);
-        const int top = (16 - j) * table[at] + j * table[at + 1];
-        const int bottom = (16 - j) * table[at + kValues] + j * table[at + kValues + 1];
-        return ((16 - i) * top + i * bottom + 2048) >> 12;
-      };
-      const int sx = std::clamp(bilinear(xTable), 0, kWidth - 1);
-      const int sy = std::clamp(bilinear(yTable), 0, kHeight - 1);
-      out[x] = source.pixels[static_cast<std::size_t>(sy) * kWidth + static_cast<std::size_t>(sx)];
+      const int sx = view::samplePixel(latticeX, x);
+      const int sy = view::samplePixel(latticeY, x);
+      const bool inside =
+          static_cast<unsigned>(sx) < unsigned{kWidth} && static_cast<unsigned>(sy) < unsigned{kHeight};
+      out[x] = inside ? source.pixels[static_cast<std::size_t>(sy) * kWidth + static_cast<std::size_t>(sx)]
+                      : view::kBlack;
     }
   }
 }
@@ -164,9 +170,9 @@ template <typename Work>
 void timed(benchmark::State& state, Work&& work) {
   double seconds = 0.0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     work();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += threadSeconds() - start;
     benchmark::ClobberMemory();
   }
   reportRatios(state, seconds);
@@ -243,37 +249,69 @@ void BM_RenderWallQuarter(benchmark::State& state) {
 // channel rendered with the detail the budget allows, averaged down to the shown size, then
 // toned. `shows` picks one channel (about 790 x 440 pixels, every output pixel rendered) or
 // the wall of four (each channel at half its size in detail).
-void windowFrame(benchmark::State& state, view::ViewShows shows, int areaWidth, int areaHeight) {
-  view::BoxOutput box;
-  for (int ch = 0; ch < view::kBoxChannels; ++ch) {
-    box.outputResolution[static_cast<std::size_t>(ch)] = {kWidth, kHeight};
-    box.channels[static_cast<std::size_t>(ch)] = adjustedOutput();
-    box.channels[static_cast<std::size_t>(ch)]->channel = ch;
+class WindowFrame {
+ public:
+  WindowFrame(view::ViewShows shows, int areaWidth, int areaHeight)
+      : shows_(shows), areaWidth_(areaWidth), areaHeight_(areaHeight) {
+    for (int ch = 0; ch < view::kBoxChannels; ++ch) {
+      box_.outputResolution[static_cast<std::size_t>(ch)] = {kWidth, kHeight};
+      box_.channels[static_cast<std::size_t>(ch)] = adjustedOutput();
+      box_.channels[static_cast<std::size_t>(ch)]->channel = ch;
+    }
   }
-  std::array<view::ChannelRenderer, view::kBoxChannels> renderers;
-  view::Picture detailed;
-  std::array<view::Picture, view::kBoxChannels> shown;
-  timed(state, [&] {
-    const view::ViewLayout layout = view::layOutView(box, shows, 0, areaWidth, areaHeight);
-    const double detail = view::detailScale(layout, box);
+
+  void draw() {
+    const view::ViewLayout layout = view::layOutView(box_, shows_, 0, areaWidth_, areaHeight_);
+    const double detail = view::detailScale(layout, box_);
     for (const view::ChannelPlace& place : layout.places) {
       const auto ch = static_cast<std::size_t>(place.channel);
-      renderers[ch].render(*box.channels[ch], detailed,
-                           {view::SourcePicture::TestCard, detail, false});
-      shown[ch].resize(place.size.width, place.size.height);
-      view::averageDown(detailed, shown[ch]);
-      renderers[ch].tone(*box.channels[ch], shown[ch]);
-      benchmark::DoNotOptimize(shown[ch].pixels.data());
+      renderers_[ch].render(*box_.channels[ch], detailed_,
+                            {view::SourcePicture::TestCard, detail, false});
+      shown_[ch].resize(place.size.width, place.size.height);
+      view::averageDown(detailed_, shown_[ch]);
+      renderers_[ch].tone(*box_.channels[ch], shown_[ch]);
+      benchmark::DoNotOptimize(shown_[ch].pixels.data());
     }
-  });
+  }
+
+ private:
+  view::ViewShows shows_;
+  int areaWidth_;
+  int areaHeight_;
+  view::BoxOutput box_;
+  std::array<view::ChannelRenderer, view::kBoxChannels> renderers_;
+  view::Picture detailed_;
+  std::array<view::Picture, view::kBoxChannels> shown_;
+};
+
+WindowFrame oneChannelFrame() {
+  return {view::ViewShows::CurrentChannel, 790, 440};
+}
+
+WindowFrame wallFrame() {
+  return {view::ViewShows::Wall, 1580, 440};
 }
 
 void BM_RenderViewWindowFrame(benchmark::State& state) {
-  windowFrame(state, view::ViewShows::CurrentChannel, 790, 440);
+  WindowFrame frame = oneChannelFrame();
+  timed(state, [&] { frame.draw(); });
 }
 
+// The wall's frame also against the window's frame of one channel ("vs_channel_frame").
 void BM_RenderViewWindowWallFrame(benchmark::State& state) {
-  windowFrame(state, view::ViewShows::Wall, 1580, 440);
+  static const double oneChannelFrameSeconds = [] {
+    WindowFrame frame = oneChannelFrame();
+    return secondsPerRound([&] { frame.draw(); });
+  }();
+  WindowFrame frame = wallFrame();
+  double seconds = 0.0;
+  timed(state, [&] {
+    const double start = threadSeconds();
+    frame.draw();
+    seconds += threadSeconds() - start;
+  });
+  state.counters["vs_channel_frame"] =
+      seconds / static_cast<double>(state.iterations()) / oneChannelFrameSeconds;
 }
 
 // What the window's UI thread pays per redraw: the snapshot of the virtual box's output.
