@@ -1,9 +1,15 @@
-// Cost of rendering a channel's output against the floor of moving the same pixels: a plain
-// copy of a 1920 x 1080 picture. Compare each Render case with PlainCopy in the same run; the
-// ratio is what the view costs per pixel over touching it once.
+// Cost of rendering a channel's output against two floors in the same run: a plain copy of a
+// 1920 x 1080 picture (touching each pixel once), and a plain warp kernel that, per output
+// pixel, reads the four surrounding table words of each table, interpolates them bilinearly
+// and takes the nearest source pixel (what any renderer of these tables must do, without the
+// cursor, zoom, pattern or tone). The counters "vs_plain_warp" and "vs_channel" (a warped
+// 1920 x 1080 render) give the ratios side by side, in processor time of the benchmark's thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 #include "link/clock.h"
@@ -11,6 +17,8 @@
 #include "view/box_output_source.h"
 #include "view/channel_renderer.h"
 #include "view/picture_averaging.h"
+#include "view/table_lattice.h"
+#include "view/test_card.h"
 #include "view/view_layout.h"
 #include "view/wall_renderer.h"
 #include "warp/warp_model.h"
@@ -76,15 +84,124 @@ void BM_PlainCopy(benchmark::State& state) {
   }
 }
 
+// The floors, kept in one place so every case can be divided by them: each floor is timed once
+// (its fastest of a few rounds) when a case first asks.
+// Processor time of this thread: other work on a shared machine stays out of the ratios.
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double secondsPerRound(const std::function<void()>& work) {
+  double best = 1e9;
+  for (int round = 0; round < 7; ++round) {
+    const double start = threadSeconds();
+    work();
+    best = std::min(best, threadSeconds() - start);
+  }
+  return best;
+}
+
+// The plain warp kernel over the edited channel's tables into a 1920 x 1080 picture: per row
+// the lattice interpolated between its table rows, per pixel the bilinear position and the
+// nearest source pixel (black outside), as table_lattice.h defines them.
+void plainWarp(const view::DecodedTable& xTable, const view::DecodedTable& yTable,
+               const view::Picture& source, view::Picture& target) {
+  const int lastRow = (kWidth - 1) / view::kLatticeSpacing + 1;
+  view::LatticeRow latticeX{};
+  view::LatticeRow latticeY{};
+  for (int y = 0; y < kHeight; ++y) {
+    view::interpolateLatticeRow(xTable, y, lastRow, latticeX);
+    view::interpolateLatticeRow(yTable, y, lastRow, latticeY);
+    view::Pixel* out = target.row(y);
+    for (int x = 0; x < kWidth; ++x) {
+      const int sx = view::samplePixel(latticeX, x);
+      const int sy = view::samplePixel(latticeY, x);
+      const bool inside =
+          static_cast<unsigned>(sx) < unsigned{kWidth} && static_cast<unsigned>(sy) < unsigned{kHeight};
+      out[x] = inside ? source.pixels[static_cast<std::size_t>(sy) * kWidth + static_cast<std::size_t>(sx)]
+                      : view::kBlack;
+    }
+  }
+}
+
+double plainWarpSeconds() {
+  static const double seconds = [] {
+    const view::ChannelOutput output = editedOutput();
+    view::DecodedTable xTable{};
+    view::DecodedTable yTable{};
+    view::decodeTable(output.xTable, xTable);
+    view::decodeTable(output.yTable, yTable);
+    const view::Picture source =
+        view::drawSourcePicture(view::SourcePicture::TestCard, kWidth, kHeight, 1);
+    view::Picture target;
+    target.resize(kWidth, kHeight);
+    return secondsPerRound([&] {
+      plainWarp(xTable, yTable, source, target);
+      benchmark::DoNotOptimize(target.pixels.data());
+      benchmark::ClobberMemory();
+    });
+  }();
+  return seconds;
+}
+
+double oneChannelSeconds() {
+  static const double seconds = [] {
+    const view::ChannelOutput output = editedOutput();
+    view::ChannelRenderer renderer;
+    view::Picture picture;
+    return secondsPerRound([&] {
+      renderer.render(output, picture);
+      benchmark::DoNotOptimize(picture.pixels.data());
+    });
+  }();
+  return seconds;
+}
+
+// Reports the case's time per iteration against both floors.
+void reportRatios(benchmark::State& state, double seconds) {
+  const double perIteration = seconds / static_cast<double>(state.iterations());
+  state.counters["vs_plain_warp"] = perIteration / plainWarpSeconds();
+  state.counters["vs_channel"] = perIteration / oneChannelSeconds();
+}
+
+template <typename Work>
+void timed(benchmark::State& state, Work&& work) {
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const double start = threadSeconds();
+    work();
+    seconds += threadSeconds() - start;
+    benchmark::ClobberMemory();
+  }
+  reportRatios(state, seconds);
+}
+
+void BM_PlainWarpKernel(benchmark::State& state) {
+  const view::ChannelOutput output = editedOutput();
+  view::DecodedTable xTable{};
+  view::DecodedTable yTable{};
+  view::decodeTable(output.xTable, xTable);
+  view::decodeTable(output.yTable, yTable);
+  const view::Picture source =
+      view::drawSourcePicture(view::SourcePicture::TestCard, kWidth, kHeight, 1);
+  view::Picture target;
+  target.resize(kWidth, kHeight);
+  timed(state, [&] {
+    plainWarp(xTable, yTable, source, target);
+    benchmark::DoNotOptimize(target.pixels.data());
+  });
+}
+
 void renderLoop(benchmark::State& state, const view::ChannelOutput& output) {
   view::ChannelRenderer renderer;
   view::Picture picture;
   renderer.render(output, picture);  // the test card is drawn once, outside the timing
-  for (auto _ : state) {
+  timed(state, [&] {
     renderer.render(output, picture);
     benchmark::DoNotOptimize(picture.pixels.data());
-    benchmark::ClobberMemory();
-  }
+  });
 }
 
 void BM_RenderWarped(benchmark::State& state) {
@@ -93,6 +210,22 @@ void BM_RenderWarped(benchmark::State& state) {
 
 void BM_RenderAllAdjustments(benchmark::State& state) {
   renderLoop(state, adjustedOutput());
+}
+
+// A camera's view of the box: the cursor moves to another grid point before every frame.
+void BM_RenderMovingCursor(benchmark::State& state) {
+  view::ChannelOutput output = editedOutput();
+  view::ChannelRenderer renderer;
+  view::Picture picture;
+  renderer.render(output, picture);
+  int step = 0;
+  timed(state, [&] {
+    output.cursor.x = 112 + 120 * (step % 15);
+    output.cursor.y = 60 + 67 * (step / 15 % 15);
+    ++step;
+    renderer.render(output, picture);
+    benchmark::DoNotOptimize(picture.pixels.data());
+  });
 }
 
 // Four channels side by side at a quarter of their size each.
@@ -106,33 +239,79 @@ void BM_RenderWallQuarter(benchmark::State& state) {
   view::WallPictures pictures;
   const view::RenderOptions quarter{view::SourcePicture::TestCard, 0.25};
   renderer.render(box, pictures, quarter);
-  for (auto _ : state) {
+  timed(state, [&] {
     renderer.render(box, pictures, quarter);
     benchmark::DoNotOptimize(pictures[0].pixels.data());
-    benchmark::ClobberMemory();
-  }
+  });
 }
 
-// A frame of the projector window at its default size (one channel in about 790 x 440 pixels),
-// as its render thread draws it: the layout, the channel rendered with the detail the budget
-// allows (here every output pixel), then averaged down to the shown size.
-void BM_RenderViewWindowFrame(benchmark::State& state) {
-  view::BoxOutput box;
-  box.outputResolution[0] = {kWidth, kHeight};
-  box.channels[0] = adjustedOutput();
-  view::ChannelRenderer renderer;
-  view::Picture detailed;
-  view::Picture shown;
-  for (auto _ : state) {
-    const view::ViewLayout layout =
-        view::layOutView(box, view::ViewShows::CurrentChannel, 0, 790, 440);
-    renderer.render(*box.channels[0], detailed,
-                    {view::SourcePicture::TestCard, view::detailScale(layout, box)});
-    shown.resize(layout.places[0].size.width, layout.places[0].size.height);
-    view::averageDown(detailed, shown);
-    benchmark::DoNotOptimize(shown.pixels.data());
-    benchmark::ClobberMemory();
+// A frame of the projector window as its render thread draws it: the layout, each placed
+// channel rendered with the detail the budget allows, averaged down to the shown size, then
+// toned. `shows` picks one channel (about 790 x 440 pixels, every output pixel rendered) or
+// the wall of four (each channel at half its size in detail).
+class WindowFrame {
+ public:
+  WindowFrame(view::ViewShows shows, int areaWidth, int areaHeight)
+      : shows_(shows), areaWidth_(areaWidth), areaHeight_(areaHeight) {
+    for (int ch = 0; ch < view::kBoxChannels; ++ch) {
+      box_.outputResolution[static_cast<std::size_t>(ch)] = {kWidth, kHeight};
+      box_.channels[static_cast<std::size_t>(ch)] = adjustedOutput();
+      box_.channels[static_cast<std::size_t>(ch)]->channel = ch;
+    }
   }
+
+  void draw() {
+    const view::ViewLayout layout = view::layOutView(box_, shows_, 0, areaWidth_, areaHeight_);
+    const double detail = view::detailScale(layout, box_);
+    for (const view::ChannelPlace& place : layout.places) {
+      const auto ch = static_cast<std::size_t>(place.channel);
+      renderers_[ch].render(*box_.channels[ch], detailed_,
+                            {view::SourcePicture::TestCard, detail, false});
+      shown_[ch].resize(place.size.width, place.size.height);
+      view::averageDown(detailed_, shown_[ch]);
+      renderers_[ch].tone(*box_.channels[ch], shown_[ch]);
+      benchmark::DoNotOptimize(shown_[ch].pixels.data());
+    }
+  }
+
+ private:
+  view::ViewShows shows_;
+  int areaWidth_;
+  int areaHeight_;
+  view::BoxOutput box_;
+  std::array<view::ChannelRenderer, view::kBoxChannels> renderers_;
+  view::Picture detailed_;
+  std::array<view::Picture, view::kBoxChannels> shown_;
+};
+
+WindowFrame oneChannelFrame() {
+  return {view::ViewShows::CurrentChannel, 790, 440};
+}
+
+WindowFrame wallFrame() {
+  return {view::ViewShows::Wall, 1580, 440};
+}
+
+void BM_RenderViewWindowFrame(benchmark::State& state) {
+  WindowFrame frame = oneChannelFrame();
+  timed(state, [&] { frame.draw(); });
+}
+
+// The wall's frame also against the window's frame of one channel ("vs_channel_frame").
+void BM_RenderViewWindowWallFrame(benchmark::State& state) {
+  static const double oneChannelFrameSeconds = [] {
+    WindowFrame frame = oneChannelFrame();
+    return secondsPerRound([&] { frame.draw(); });
+  }();
+  WindowFrame frame = wallFrame();
+  double seconds = 0.0;
+  timed(state, [&] {
+    const double start = threadSeconds();
+    frame.draw();
+    seconds += threadSeconds() - start;
+  });
+  state.counters["vs_channel_frame"] =
+      seconds / static_cast<double>(state.iterations()) / oneChannelFrameSeconds;
 }
 
 // What the window's UI thread pays per redraw: the snapshot of the virtual box's output.
@@ -151,12 +330,17 @@ double fastest(const std::vector<double>& times) {
 }
 
 BENCHMARK(BM_PlainCopy)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWarpKernel)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWarped)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderAllAdjustments)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMovingCursor)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWallQuarter)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderViewWindowFrame)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderViewWindowWallFrame)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotVirtualBox)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);

@@ -1,24 +1,19 @@
 #include "view/channel_renderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <optional>
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 
 #include "view/box_output.h"
 #include "view/table_lattice.h"
 #include "view/tone_model.h"
+#include "view/warp_input.h"
 
 namespace korvel2::view {
 namespace {
-
-// The cursor: a 16 x 16 pixel square outline, 2 pixels wide, its top-left corner where the
-// program placed it (8 pixels up and left of an inner grid point, so centred on the point).
-constexpr unsigned kCursorSize = 16;
-constexpr unsigned kCursorLine = 2;
-constexpr int kMaxZoomStep = 14;
 
 // The positions of `count` picture pixels spread over `size` output pixels: the output pixel
 // under each picture pixel's centre.
@@ -29,20 +24,45 @@ void samplePositions(int count, int size, std::vector<int>& positions) {
   }
 }
 
-// The video-wall zoom along one axis: warp input position p shows source position
-// (p + pan * size) / (zoom + 1), the pan-th of zoom + 1 equal parts, enlarged.
-void zoomMap(int size, int zoom, int pan, int stride, std::vector<int>& map) {
-  zoom = std::clamp(zoom, 0, kMaxZoomStep);
-  pan = std::clamp(pan, 0, zoom);
-  map.resize(static_cast<std::size_t>(size));
-  for (int p = 0; p < size; ++p) {
-    const long long source = (p + static_cast<long long>(pan) * size) / (zoom + 1);
-    map[static_cast<std::size_t>(p)] = static_cast<int>(source) * stride;
+// Source positions in whole pixels along one interpolated lattice row for every output pixel
+// 0..16 * cells - 1: within a 16-pixel cell the position grows by a constant step, so there
+// is no division, no modulo and no branch per pixel.
+void positionsPerCell(const LatticeRow& lattice, int cells, std::int32_t* positions) {
+  for (int r = 0; r < cells; ++r) {
+    const std::int32_t start = kLatticeSpacing * lattice[static_cast<std::size_t>(r)] + 2048;
+    const std::int32_t step =
+        lattice[static_cast<std::size_t>(r) + 1] - lattice[static_cast<std::size_t>(r)];
+    std::int32_t* cell = positions + static_cast<std::ptrdiff_t>(r) * kLatticeSpacing;
+    for (int i = 0; i < kLatticeSpacing; ++i) {
+      cell[i] = (start + i * step) >> 12;
+    }
   }
 }
 
-// A rectangle that no position hits, for a hidden cursor.
-constexpr int kNoCursor = -(1 << 20);
+// The same for chosen output pixels: the cell and the place inside it of each picture column
+// are worked out once per frame.
+void positionsPerColumn(const LatticeRow& lattice, std::span<const std::int32_t> cell,
+                        std::span<const std::int32_t> within, std::int32_t* positions) {
+  for (std::size_t c = 0; c < cell.size(); ++c) {
+    const auto r = static_cast<std::size_t>(cell[c]);
+    const std::int32_t i = within[c];
+    positions[c] = ((kLatticeSpacing - i) * lattice[r] + i * lattice[r + 1] + 2048) >> 12;
+  }
+}
+
+// One picture row from the warp input: positions outside it are black.
+void fetchRow(const Picture& input, const std::int32_t* sx, const std::int32_t* sy, int count,
+              Pixel* out) {
+  const auto width = static_cast<unsigned>(input.width);
+  const auto height = static_cast<unsigned>(input.height);
+  const Pixel* pixels = input.pixels.data();
+  for (int c = 0; c < count; ++c) {
+    const bool inside = static_cast<unsigned>(sx[c]) < width && static_cast<unsigned>(sy[c]) < height;
+    const std::size_t at = inside ? static_cast<std::size_t>(sy[c]) * width + static_cast<unsigned>(sx[c]) : 0;
+    const Pixel pixel = pixels[at];
+    out[c] = inside ? pixel : kBlack;
+  }
+}
 
 }  // namespace
 
@@ -52,30 +72,18 @@ PictureSize scaledSize(int width, int height, double scale) {
 }
 
 struct ChannelRenderer::State {
-  // The source picture, kept until the channel, its size or the kind changes.
-  std::optional<SourcePicture> sourceKind;
-  int sourceChannel = -1;
-  Picture source;
-
+  WarpInput input;
   DecodedTable xTable{};
   DecodedTable yTable{};
-  std::vector<int> columns;        // output x of each picture column
-  std::vector<int> rows;           // output y of each picture row
-  std::vector<int> sourceColumn;   // warp input x -> source picture column
-  std::vector<int> sourceRowBase;  // warp input y -> index of the source picture row
+  std::vector<int> columns;  // output x of each picture column
+  std::vector<int> rows;     // output y of each picture row
+  std::vector<std::int32_t> columnCell;    // lattice cell of each picture column
+  std::vector<std::int32_t> columnWithin;  // its place inside the cell, 0..15
+  std::vector<std::int32_t> sourceX;       // one row's source positions
+  std::vector<std::int32_t> sourceY;
   LatticeRow latticeX{};
   LatticeRow latticeY{};
   ToneModel tone;
-
-  const Picture& sourcePicture(SourcePicture kind, int width, int height, int channel) {
-    if (sourceKind != kind || sourceChannel != channel || source.width != width ||
-        source.height != height) {
-      source = drawSourcePicture(kind, width, height, channel + 1);
-      sourceKind = kind;
-      sourceChannel = channel;
-    }
-    return source;
-  }
 };
 
 ChannelRenderer::ChannelRenderer() : state_(std::make_unique<State>()) {}
@@ -105,61 +113,60 @@ void ChannelRenderer::render(const ChannelOutput& output, Picture& picture,
   picture.resize(size.width, size.height);
   samplePositions(size.width, width, state.columns);
   samplePositions(size.height, height, state.rows);
-
   decodeTable(output.xTable, state.xTable);
   decodeTable(output.yTable, state.yTable);
+  const Picture& input = state.input.update(output, options.source);
 
-  const std::optional<Rgb> pattern = patternColour(output.patternCode);
-  const Pixel* source = nullptr;
-  if (!pattern) {
-    source = state.sourcePicture(options.source, width, height, output.channel).pixels.data();
-    zoomMap(width, output.videoWall.hZoom, output.videoWall.hPan, 1, state.sourceColumn);
-    zoomMap(height, output.videoWall.vZoom, output.videoWall.vPan, width, state.sourceRowBase);
+  // Every output pixel of a row (the whole picture at scale 1) goes cell by cell; otherwise
+  // each picture column looks up its own cell.
+  const bool everyColumn = size.width == width;
+  const int cells = (width + kLatticeSpacing - 1) / kLatticeSpacing;
+  const int lastLatticeRow = (width - 1) / kLatticeSpacing + 1;
+  const auto rowLength = static_cast<std::size_t>(everyColumn ? cells * kLatticeSpacing : size.width);
+  state.sourceX.resize(rowLength);
+  state.sourceY.resize(rowLength);
+  if (!everyColumn) {
+    state.columnCell.resize(state.columns.size());
+    state.columnWithin.resize(state.columns.size());
+    for (std::size_t c = 0; c < state.columns.size(); ++c) {
+      state.columnCell[c] = state.columns[c] / kLatticeSpacing;
+      state.columnWithin[c] = state.columns[c] % kLatticeSpacing;
+    }
   }
-  const Pixel patternPixel = pattern ? packPixel(*pattern) : kBlack;
-  const Pixel cursorPixel = packPixel(output.cursor.colour);
-  const int cursorX = output.cursor.shown ? output.cursor.x : kNoCursor;
-  const int cursorY = output.cursor.shown ? output.cursor.y : kNoCursor;
-  const auto onCursor = [&](int x, int y) {
-    const auto dx = static_cast<unsigned>(x - cursorX);
-    const auto dy = static_cast<unsigned>(y - cursorY);
-    const bool inBox = dx < kCursorSize && dy < kCursorSize;
-    const bool inHole = dx - kCursorLine < kCursorSize - 2 * kCursorLine &&
-                        dy - kCursorLine < kCursorSize - 2 * kCursorLine;
-    return inBox && !inHole;
-  };
 
   ToneModel& tone = state.tone;
-  tone.prepare(output, state.columns, state.rows);
-  const auto sourceWidth = static_cast<unsigned>(width);
-  const auto sourceHeight = static_cast<unsigned>(height);
-  const int lastLatticeRow = (width - 1) / kLatticeSpacing + 1;
-
+  if (options.tone) {
+    tone.prepare(output, state.columns, state.rows);
+  }
   for (int row = 0; row < size.height; ++row) {
     const int y = state.rows[static_cast<std::size_t>(row)];
     interpolateLatticeRow(state.xTable, y, lastLatticeRow, state.latticeX);
     interpolateLatticeRow(state.yTable, y, lastLatticeRow, state.latticeY);
-    Pixel* out = picture.row(row);
-    for (int column = 0; column < size.width; ++column) {
-      const int x = state.columns[static_cast<std::size_t>(column)];
-      const int sx = samplePixel(state.latticeX, x);
-      const int sy = samplePixel(state.latticeY, x);
-      Pixel pixel = kBlack;
-      if (static_cast<unsigned>(sx) < sourceWidth && static_cast<unsigned>(sy) < sourceHeight) {
-        if (onCursor(sx, sy)) {
-          pixel = cursorPixel;
-        } else if (source != nullptr) {
-          pixel = source[state.sourceRowBase[static_cast<std::size_t>(sy)] +
-                         state.sourceColumn[static_cast<std::size_t>(sx)]];
-        } else {
-          pixel = patternPixel;
-        }
-      }
-      out[column] = pixel;
+    if (everyColumn) {
+      positionsPerCell(state.latticeX, cells, state.sourceX.data());
+      positionsPerCell(state.latticeY, cells, state.sourceY.data());
+    } else {
+      positionsPerColumn(state.latticeX, state.columnCell, state.columnWithin, state.sourceX.data());
+      positionsPerColumn(state.latticeY, state.columnCell, state.columnWithin, state.sourceY.data());
     }
-    if (!tone.neutral()) {
+    Pixel* out = picture.row(row);
+    fetchRow(input, state.sourceX.data(), state.sourceY.data(), size.width, out);
+    if (options.tone && !tone.neutral()) {
       tone.applyToRow(row, std::span<Pixel>(out, static_cast<std::size_t>(size.width)));
     }
+  }
+}
+
+void ChannelRenderer::tone(const ChannelOutput& output, Picture& picture) {
+  State& state = *state_;
+  samplePositions(picture.width, output.width, state.columns);
+  samplePositions(picture.height, output.height, state.rows);
+  state.tone.prepare(output, state.columns, state.rows);
+  if (state.tone.neutral()) {
+    return;
+  }
+  for (int row = 0; row < picture.height; ++row) {
+    state.tone.applyToRow(row, std::span<Pixel>(picture.row(row), static_cast<std::size_t>(picture.width)));
   }
 }
 

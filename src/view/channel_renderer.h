@@ -24,6 +24,9 @@ struct RenderOptions {
   // The picture is the channel's output scaled by this factor, in (0, 1]: each picture pixel
   // shows the output pixel under its centre. 1 renders every output pixel.
   double scale = 1.0;
+  // False leaves out blend, black level, colour and uniformity: for a picture that is averaged
+  // down first and toned afterwards with ChannelRenderer::tone (fewer pixels to tone).
+  bool tone = true;
 };
 
 struct PictureSize {
@@ -50,6 +53,11 @@ class ChannelRenderer {
   // (std::invalid_argument): BoxOutput only holds channels that can be rendered.
   void render(const ChannelOutput& output, Picture& picture, const RenderOptions& options = {});
   Picture render(const ChannelOutput& output, const RenderOptions& options = {});
+
+  // Applies the blend, black level, colour and uniformity of `output` to `picture`, which
+  // shows the whole channel at any size (each pixel toned as the output pixel under its
+  // centre): for a picture rendered without tone and averaged down.
+  void tone(const ChannelOutput& output, Picture& picture);
 
  private:
   struct State;

@@ -85,9 +85,12 @@ ViewFrame RenderWorker::draw(const ViewRequest& request) {
         m_renderers[ch].render(output, picture, {request.source, frame.layout.scale});
         continue;
       }
-      m_renderers[ch].render(output, m_detail, {request.source, frame.detailScale});
+      // Toned after averaging: the tone model then runs on the shown pixels only, not on the
+      // several output pixels behind each of them.
+      m_renderers[ch].render(output, m_detail, {request.source, frame.detailScale, false});
       picture.resize(place.size.width, place.size.height);
       averageDown(m_detail, picture);
+      m_renderers[ch].tone(output, picture);
     }
   } catch (const std::exception& error) {
     // The layout places only channels the renderer takes; should that ever fail, the view says

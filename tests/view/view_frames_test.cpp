@@ -363,6 +363,63 @@ TEST(RenderWorker, RendersEachPlacedChannelInDetailAndAveragesItDown) {
   EXPECT_EQ(frame->pictures[1].width, 0);
 }
 
+// The window tones its frames after averaging them down, so tone and mean trade places. Both
+// are affine per pixel, so they differ only where a shown pixel's block of output pixels spans
+// a change of tone (a blend ramp, a zone's edge, uniformity nodes) or where values clamp: a
+// colour gain above unity clips the card's white lines at full detail, and toned after
+// averaging the thin line's share of that light comes back, up to (gain - 1) * 255 levels.
+TEST(RenderWorker, TonesAfterAveragingCloseToTheFullDetailPicture) {
+  const struct {
+    int redGain;
+    int largest;  // levels, any colour of any pixel
+  } cases[] = {{50, 6}, {55, 30}};  // unity; 1.1, which clips white by 26 levels
+  for (const auto& c : cases) {
+    FrameCounter counter;
+    RenderWorker worker([&] { counter.announce(); });
+    ViewRequest request;
+    request.box = boxWith({{0, {1920, 1080}}});
+    ChannelOutput& output = *request.box.channels[0];
+    output.edgeBlend.width = {300, 300, 200, 200};
+    output.edgeBlend.shift = {10, 0, 0, 20};
+    output.blackLevel.nonTransition = {10, 12, 8};
+    output.blackLevel.transition = {2, 3, 1};
+    output.colour.gain = {c.redGain, 48, 50};
+    output.colour.offset = {50, 52, 47};
+    output.uniformity.enabled = true;
+    for (std::size_t n = 0; n < output.uniformity.gain.size(); ++n) {
+      output.uniformity.gain[n] = static_cast<std::int32_t>(7600 + (n * 37) % 1200);
+    }
+    request.shows = ViewShows::CurrentChannel;
+    request.areaWidth = 790;
+    request.areaHeight = 440;
+    worker.request(request);
+    const std::optional<ViewFrame> frame = settle(worker, counter, 1);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame->problem.empty()) << frame->problem;
+    const Picture& picture = frame->pictures[0];
+
+    const Picture detailed =
+        ChannelRenderer().render(output, {SourcePicture::TestCard, frame->detailScale});
+    Picture tonedFirst;
+    tonedFirst.resize(picture.width, picture.height);
+    averageDown(detailed, tonedFirst);
+    int largest = 0;
+    double total = 0.0;
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+      const Rgb a = unpackPixel(picture.pixels[i]);
+      const Rgb b = unpackPixel(tonedFirst.pixels[i]);
+      for (const int difference : {a.red - b.red, a.green - b.green, a.blue - b.blue}) {
+        largest = std::max(largest, std::abs(difference));
+        total += std::abs(difference);
+      }
+    }
+    const double mean = total / (3.0 * static_cast<double>(picture.pixels.size()));
+    EXPECT_LE(largest, c.largest) << "red gain " << c.redGain;
+    EXPECT_LT(mean, 0.25) << "red gain " << c.redGain;
+    EXPECT_GT(largest, 0) << "toned after averaging, so not the same picture";
+  }
+}
+
 TEST(RenderWorker, SkipsToTheNewestRequestAndDropsOnesThatChangeNothing) {
   FrameCounter counter;
   RenderWorker worker([&] { counter.announce(); });
