@@ -218,35 +218,13 @@ void ProjectorViewWindow::showHelp() {
 void ProjectorViewWindow::open() {
   if (!m_placed) {
     m_placed = true;
-    placeBesideMainWindow();
+    // Below first: the view is wide, and a wide window fits best under the main window.
+    placeBesideMainWindow(m_mainWindow, *this,
+                          {kDefaultSize, kMinimumSize, false,
+                           {Qt::BottomEdge, Qt::RightEdge, Qt::LeftEdge, Qt::TopEdge}});
   }
   show();
   raise();
-}
-
-void ProjectorViewWindow::placeBesideMainWindow() {
-  const std::optional<BesideMainWindow> beside = BesideMainWindow::around(m_mainWindow, *this);
-  if (!beside) {
-    return;
-  }
-  // Below first: the view is wide, and a wide window fits best under the main window. The side
-  // that takes the largest window, up to the default size, wins.
-  std::optional<Qt::Edge> best;
-  QSize bestSize;
-  for (const Qt::Edge side : {Qt::BottomEdge, Qt::RightEdge, Qt::LeftEdge, Qt::TopEdge}) {
-    const QSize fits = kDefaultSize.boundedTo(beside->room(side));
-    if (fits.width() >= kMinimumSize.width() && fits.height() >= kMinimumSize.height() &&
-        fits.width() * fits.height() > bestSize.width() * bestSize.height()) {
-      best = side;
-      bestSize = fits;
-    }
-  }
-  if (!best) {
-    beside->placeInScreenCorner(*this);
-    return;
-  }
-  resize(bestSize);
-  beside->placeOn(*this, *best);
 }
 
 void ProjectorViewWindow::showEvent(QShowEvent* event) {
