@@ -1,5 +1,6 @@
 #include "bit_btn_ez.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPolygonF>
 

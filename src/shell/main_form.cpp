@@ -23,6 +23,7 @@
 #include "log_window.h"
 #include "register_page.h"
 #include "selection_marks.h"
+#include "text_fit.h"
 #include "ui_main_form.h"
 #include "uniformity_page.h"
 #include "video_wall_page.h"

@@ -70,8 +70,9 @@ void SelectionMarksStyle::drawControl(ControlElement element, const QStyleOption
     painter->restore();
     return;
   }
-  if (checked && element == CE_PushButtonLabel) {
-    QStyleOptionButton label = *qstyleoption_cast<const QStyleOptionButton*>(option);
+  const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+  if (checked && element == CE_PushButtonLabel && button != nullptr) {
+    QStyleOptionButton label = *button;
     label.palette.setColor(QPalette::ButtonText, selectionMarkTextColour(option->palette));
     QProxyStyle::drawControl(element, &label, painter, widget);
     return;
@@ -103,7 +104,8 @@ void markSelections(QWidget& window) {
   for (QPushButton* button : window.findChildren<QPushButton*>()) {
     const QString name = button->objectName();
     const bool channel = name.startsWith(QLatin1String("BtnCh"));
-    const bool gridMode = name.startsWith(QLatin1String("WP")) && name.endsWith("Btn");
+    const bool gridMode =
+        name.startsWith(QLatin1String("WP")) && name.endsWith(QLatin1String("Btn"));
     if (button->isCheckable() && (channel || gridMode)) {
       mark(button);
     }

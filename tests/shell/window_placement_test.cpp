@@ -2,6 +2,7 @@
 // arithmetic alone, without widgets.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <vector>
 
 #include "window_placement.h"
