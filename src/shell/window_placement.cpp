@@ -107,7 +107,8 @@ std::optional<QRect> besideMain(const QRect& free, const QRect& main,
     if (!size.isValid()) {
       continue;
     }
-    if (size == request.wanted) {
+    // Whole, or nearly so: the side's place in the order counts more than a little more room.
+    if (areaOf(size) * 4 >= areaOf(request.wanted) * 3) {
       return positioned(room, main, side, size);
     }
     if (!best || areaOf(size) > areaOf(best->size())) {

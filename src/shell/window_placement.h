@@ -18,7 +18,8 @@ struct PlacementRequest {
   // A picture shrinks by one factor in both directions; otherwise each side shrinks on its own.
   bool keepAspect = false;
   // The sides of the main window in the order the window prefers them: the first side that
-  // takes it whole wins; when none does, the side that shows it largest.
+  // takes it whole or nearly (at least three quarters of its area) wins; when none does, the
+  // side that shows it largest.
   std::array<Qt::Edge, 4> sides{Qt::RightEdge, Qt::LeftEdge, Qt::BottomEdge, Qt::TopEdge};
 };
 

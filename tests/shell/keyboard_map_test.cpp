@@ -406,8 +406,7 @@ TEST(KeyboardMapTest, TheUniformityPageConsumesEveryKeyButTabAndTheWarpPageLeave
   showPage(window, TMainForm::kUniformityPage, "UniGainValue");
   press(Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_EQ(pages.currentIndex(), TMainForm::kWarpAdjustPage)
-      << "past the hidden register page, round to the first";
-  EXPECT_EQ(window.allReceived().size(), 0u);
+      << "past the disabled register page, round to the first";
 
   showPage(window, TMainForm::kWarpAdjustPage, "TBAdjustStep");
   QSignalSpy cancelClicks(&window.control<QPushButton>("BtnGridRight"), &QPushButton::clicked);

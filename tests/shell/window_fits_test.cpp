@@ -101,7 +101,9 @@ TEST(WindowFitsTest, GermanTextsAreWholeEveryTabShowsAndEnglishKeepsItsLayout) {
   EXPECT_EQ(window->height(), englishSize.height());
 
   // Back in English, every control is where the layout puts it.
-  window.control<QComboBox>("UIComboBox").setCurrentIndex(0);
+  auto& languages = window.control<QComboBox>("UIComboBox");
+  languages.setCurrentIndex(0);
+  emit languages.activated(0);  // as the user's choice
   EXPECT_EQ(layoutOf(*window), englishLayout);
   EXPECT_EQ(window->size(), englishSize);
 }

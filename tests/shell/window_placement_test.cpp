@@ -100,7 +100,7 @@ TEST(WindowPlacementTest, APictureKeepsItsProportionsWhenItShrinks) {
   EXPECT_EQ(view.window, QRect(680, 0, 600, 500)) << "right: larger than 800 x 348 below";
 }
 
-// The first side that takes the window whole wins over a later one that is larger.
+// The first side that takes the window whole (or nearly) wins over a later one that is larger.
 TEST(WindowPlacementTest, TheFirstSideThatTakesTheWindowWholeWins) {
   const QRect free(0, 0, 1920, 1080);
   const QRect main(100, 100, 672, 444);
