@@ -12,6 +12,7 @@ class SilentDevice final : public link::HidDevice {
 
   std::uint16_t vendorId() const override { return link::kBoxVendorId; }
   std::uint16_t productId() const override { return link::kBoxProductId; }
+  std::string serialNumber() const override { return {}; }
   link::HidCaps caps() const override { return {link::kReportSize, link::kReportSize}; }
   void flush() override {}
 
@@ -52,7 +53,7 @@ std::vector<link::HidDeviceInfo> SilentBox::enumerate() {
 
 void SilentBox::setDeviceChangeHandler(DeviceChangeHandler handler) {
   if (handler) {
-    handler();
+    handler(link::HidDeviceChange::unknown());
   }
 }
 

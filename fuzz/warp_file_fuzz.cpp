@@ -5,6 +5,7 @@
 // Checked on every input: nothing crashes or reads out of bounds (ASan, UBSan); an accepted
 // file always has a failure message or none, and serialising it gives a file that parses to
 // the same contents; loading it never fails for a reason the parser should have caught.
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -26,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(reparsed.ok());
   FUZZ_CHECK(reparsed.value() == parsed.value());
 
-  // Every channel present, so every channel is laid out and gets its tables built. A file
-  // with an unset channel is refused as a whole; one the tables cannot represent stops the
-  // load with a message.
+  // Every channel present, so every channel the file holds is laid out and gets its tables
+  // built; an unset channel is skipped, a file without any is refused, and one the tables
+  // cannot represent stops the load with a message.
   WarpModel model;
   int built = 0;
   const WarpStatus loaded = applyWarpFile(model, parsed.value(), 0xF, [&](int) {
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   FUZZ_CHECK(loaded.ok() || !loaded.message().empty());
   if (loaded.ok()) {
-    FUZZ_CHECK(built == kChannelCount);
+    const std::uint32_t skipped = channelsNotInFile(parsed.value(), 0xF);
+    FUZZ_CHECK(built == kChannelCount - std::popcount(skipped));
   }
   return 0;
 }

@@ -10,7 +10,8 @@
 namespace korvel2::tools {
 
 ToolCommandLine parseToolCommandLine(int argc, const char* const* argv,
-                                     std::span<const std::string_view> valueOptions) {
+                                     std::span<const std::string_view> valueOptions,
+                                     std::span<const std::string_view> flagOptions) {
   ToolCommandLine line;
   const auto refuse = [&line](std::string problem) {
     line.request = ToolCommandLine::Request::UsageError;
@@ -36,6 +37,13 @@ ToolCommandLine parseToolCommandLine(int argc, const char* const* argv,
       const std::string_view body = argument.substr(2);
       const std::size_t equals = body.find('=');
       const std::string_view name = body.substr(0, equals);
+      if (std::find(flagOptions.begin(), flagOptions.end(), name) != flagOptions.end()) {
+        if (equals != std::string_view::npos) {
+          return refuse("option --" + std::string(name) + " takes no value");
+        }
+        line.options[std::string(name)] = std::string();
+        continue;
+      }
       if (std::find(valueOptions.begin(), valueOptions.end(), name) == valueOptions.end()) {
         return refuse("unknown option --" + std::string(name));
       }

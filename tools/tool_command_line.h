@@ -24,9 +24,11 @@ struct ToolCommandLine {
   std::string problem;
 };
 
-// `valueOptions` are the names (without dashes) of the options that take a value.
+// `valueOptions` are the names (without dashes) of the options that take a value; `flagOptions`
+// those that take none (kept in `options` with an empty value).
 ToolCommandLine parseToolCommandLine(int argc, const char* const* argv,
-                                     std::span<const std::string_view> valueOptions);
+                                     std::span<const std::string_view> valueOptions,
+                                     std::span<const std::string_view> flagOptions = {});
 
 // Exit codes every tool uses.
 constexpr int kExitSuccess = 0;

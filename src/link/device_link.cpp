@@ -25,7 +25,9 @@ DeviceLink::DeviceLink(HidTransport& transport, Clock& clock, LinkWindow& window
       observers_(std::move(observers)),
       deadlineWatch_(clock, [this] { uiQueue_.post([this] { checkExchangeTimeouts(); }); }) {
   // Arrivals and removals are reported on a transport thread; the handling runs on the UI thread.
-  transport_.setDeviceChangeHandler([this] { uiQueue_.post([this] { HidCtlDeviceChange(); }); });
+  transport_.setDeviceChangeHandler([this](const HidDeviceChange& change) {
+    uiQueue_.post([this, change] { HidCtlDeviceChange(change); });
+  });
 }
 
 DeviceLink::~DeviceLink() {

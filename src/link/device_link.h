@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@
 #include "link/report_observer.h"
 #include "link/report_writer.h"
 #include "link/ui_task_queue.h"
+
+namespace korvel2::adjust {
+struct PictureParameter;
+}
 
 namespace korvel2::link {
 
@@ -93,6 +98,12 @@ class DeviceLink {
   const std::array<Resolution, 4>& InputResolution() const { return inputResolution_; }
   const std::array<Resolution, 4>& OutputResolution() const { return outputResolution_; }
   std::uint16_t BoxType() const { return boxType_; }
+  // The connected box's USB serial number, or its USB port path where it has none; empty while
+  // not connected.
+  const std::string& BoxSerial() const { return boxSerial_; }
+  // Only the box with this serial number (or port path) counts as present and is connected to;
+  // empty (the default): the first box found.
+  void setWantedSerial(std::string serialNumber) { wantedSerial_ = std::move(serialNumber); }
   const Report& OutputReport() const { return outputReport_; }
   const Report& InputReport() const { return inputReport_; }
   bool RegisterReplyPending() const { return registerReplyPending_; }
@@ -104,8 +115,11 @@ class DeviceLink {
   // --- Connection ----------------------------------------------------------------------------
   // Connects when not Connected, disconnects when Connected.
   void LinkBtnClick();
-  // A HID device arrived or left: ends any connection, resets the window and enumerates.
-  void HidCtlDeviceChange();
+  // A HID device arrived or left. Only the box's own arrival or removal counts: it ends any
+  // connection, resets the window and enumerates. A notice of another device changes nothing;
+  // one that cannot name its device counts only when the box's presence changed (and the
+  // first one, which makes the first enumeration).
+  void HidCtlDeviceChange(const HidDeviceChange& change);
   // One enumerated device: enables LinkBtn and stops (false) when it is the box.
   bool HidCtlEnumerate(const HidDeviceInfo& device);
 
@@ -156,13 +170,19 @@ class DeviceLink {
   void SelectChannel(int channel, int visibleTabIndex);
   void ResetBoxWarp();
   void SendAllResetCommand();
+  // The blend-zone marker of the current channel, or of `channel`.
   void SetEdgeBlendMarker(bool on);
+  void SetEdgeBlendMarker(int channel, bool on);
   void ResetUniformity();
   void SaveProfile(int profileIndex);
   void LoadProfile(int profileIndex);
 
   // --- ParameterCommands ---------------------------------------------------------------------
   void SendParameterCommand(int channel, std::string_view code, const ValueField& field);
+  // One picture parameter of `channel`: the row's code with `value` written as the row's
+  // encoding, then the busy pause where the row asks for it. The named senders below send their
+  // parameter of the current channel through it.
+  void SendPictureParameter(int channel, const adjust::PictureParameter& row, std::int32_t value);
   void SendZoomCoommamd(int direction, int value);  // 0 horizontal, 1 vertical
   void SendPanCoommamd(int direction, int value);
   void SendOverLapCoommamd(int edge, int value);  // 0 left, 1 right, 2 top, 3 bottom
@@ -170,9 +190,9 @@ class DeviceLink {
   void SetEdgeBlendShift(int side, int shift);
   void SetBiasEdge(int corner, int value);        // corner 1, 2, 4, 8
   enum class GammaValue { Gamma, Gain };
-  // Gamma in tenths ("EBG" +2.2) or gain ("EBA"), then a 100 ms pause.
+  // Gamma in tenths ("EBG" +2.2) or gain ("EBA"), then the busy pause.
   void SetEdgeBlendGamma(GammaValue which, int value);
-  void SetEdgeBlendBias(int tenths);  // "EBL", then a 100 ms pause
+  void SetEdgeBlendBias(int tenths);  // "EBL", then the busy pause
   void SetEdgeBlendOffset(bool transition, int colour, int value);  // colour 0 R, 1 G, 2 B
   void SetColorGain(int colour, int value);
   void SetColorBias(int colour, int value);
@@ -279,6 +299,8 @@ class DeviceLink {
   void onUniformityChunkAccepted(ReplyCode code);
   void onResolutionNotice(ReplyCode code);
   void onRegisterValues();
+  // Whether a device-change notice is about the box (see HidCtlDeviceChange).
+  bool concernsTheBox(const HidDeviceChange& change);
 
   HidTransport& transport_;
   Clock& clock_;
@@ -286,6 +308,8 @@ class DeviceLink {
   LinkTables tables_;
   const std::vector<ReportObserver*> observers_;  // fixed for the link's life: the threads read it
 
+  // Where the box was at the last enumeration; empty until the first one.
+  std::optional<std::set<std::string>> knownBoxPaths_;
   bool connected_ = false;  // only while connection_ holds the box
   bool disconnecting_ = false;  // BackToNormal on a disconnect: written at once, nothing owed
   ActiveExchange exchange_;
@@ -304,6 +328,8 @@ class DeviceLink {
   std::array<Resolution, 4> inputResolution_{};
   std::array<Resolution, 4> outputResolution_{};
   std::uint16_t boxType_ = 0;
+  std::string boxSerial_;
+  std::string wantedSerial_;
   Report outputReport_{};
   Report inputReport_{};
   bool registerReplyPending_ = false;

@@ -1,9 +1,27 @@
 // Connect, disconnect and device-list changes.
 #include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "link/device_link.h"
 
 namespace korvel2::link {
+
+namespace {
+
+// The paths of the listed devices with the box's ids.
+std::set<std::string> boxPaths(const std::vector<HidDeviceInfo>& devices) {
+  std::set<std::string> paths;
+  for (const HidDeviceInfo& device : devices) {
+    if (device.vendorId == kBoxVendorId && device.productId == kBoxProductId) {
+      paths.insert(device.path);
+    }
+  }
+  return paths;
+}
+
+}  // namespace
 
 void DeviceLink::LinkBtnClick() {
   if (connected_) {
@@ -29,7 +47,10 @@ void DeviceLink::connect() {
 
 void DeviceLink::openConnection() {
   auto connection = std::make_unique<Connection>();
-  connection->device = transport_.checkOut(kBoxVendorId, kBoxProductId);
+  connection->device =
+      wantedSerial_.empty()
+          ? transport_.checkOut(kBoxVendorId, kBoxProductId)
+          : transport_.checkOutSerial(kBoxVendorId, kBoxProductId, wantedSerial_);
   if (!connection->device) {
     // The box left between enumeration and the click: stay unconnected instead of using a
     // device that is not there.
@@ -38,6 +59,7 @@ void DeviceLink::openConnection() {
     return;
   }
   HidDevice& device = *connection->device;
+  boxSerial_ = device.serialNumber();
   char line[64];
   std::snprintf(line, sizeof line, "VID:%04X PID:%04X", device.vendorId(), device.productId());
   log(line);
@@ -104,6 +126,7 @@ void DeviceLink::disconnect() {
 
 void DeviceLink::endConnection() {
   connected_ = false;
+  boxSerial_.clear();
   // No reply can come any more: nothing that was owed may be reported as unanswered.
   dropQueue();
   exchange_.clear();
@@ -145,7 +168,19 @@ void DeviceLink::resetAfterDisconnect() {
   window_.DisConnect();
 }
 
-void DeviceLink::HidCtlDeviceChange() {
+bool DeviceLink::concernsTheBox(const HidDeviceChange& change) {
+  if (change.device) {
+    return *change.device == HidDeviceChange::Ids{kBoxVendorId, kBoxProductId};
+  }
+  // A nameless notice: a presenter or a keyboard coming or going leaves the box where it was.
+  return !knownBoxPaths_ || boxPaths(transport_.enumerate()) != *knownBoxPaths_;
+}
+
+
+void DeviceLink::HidCtlDeviceChange(const HidDeviceChange& change) {
+  if (!concernsTheBox(change)) {
+    return;
+  }
   window_.boxPresenceChanged(false);
   if (connected_) {
     endConnection();
@@ -154,7 +189,9 @@ void DeviceLink::HidCtlDeviceChange() {
     window_.connectionChanged(false);
   }
   resetAfterDisconnect();
-  for (const HidDeviceInfo& device : transport_.enumerate()) {
+  const std::vector<HidDeviceInfo> devices = transport_.enumerate();
+  knownBoxPaths_ = boxPaths(devices);
+  for (const HidDeviceInfo& device : devices) {
     if (!HidCtlEnumerate(device)) {
       break;
     }
@@ -162,7 +199,8 @@ void DeviceLink::HidCtlDeviceChange() {
 }
 
 bool DeviceLink::HidCtlEnumerate(const HidDeviceInfo& device) {
-  if (device.vendorId == kBoxVendorId && device.productId == kBoxProductId) {
+  if (device.vendorId == kBoxVendorId && device.productId == kBoxProductId &&
+      (wantedSerial_.empty() || device.serialNumber == wantedSerial_)) {
     window_.boxPresenceChanged(true);
     return false;
   }

@@ -78,6 +78,7 @@ void DeviceLink::DispatchReply() {
     case ReplyCode::Information: {
       const BoxInformation information = parseInformationReply(inputReport_);
       inputResolution_ = information.input;
+      outputResolution_ = information.output;
       boxType_ = information.boxType;
       window_.SetupChannel(information);
       break;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "adjust/picture_parameters.h"
 #include "link/device_link.h"
 #include "link/table_chunks.h"
 
@@ -23,6 +24,14 @@ std::string_view pick(const Codes& codes, int index, const char* what) {
 
 std::uint8_t channelByte(int channel) {
   return static_cast<std::uint8_t>(channel & 0xFF);
+}
+
+// The table row of a code that one of the named senders below picked; every such code has one.
+adjust::PictureParameter rowOf(std::string_view code) {
+  if (const auto row = adjust::pictureParameterByCode(code)) {
+    return *row;
+  }
+  throw std::logic_error("no picture parameter has the code " + std::string(code));
 }
 
 constexpr const ExchangeStep& kParameter = exchangeStep(ReplyCode::ParameterAccepted);
@@ -77,7 +86,11 @@ void DeviceLink::SendAllResetCommand() {
 }
 
 void DeviceLink::SetEdgeBlendMarker(bool on) {
-  sendChannelCommand(CommandWord::EdgeBlendMarker, currentChannel_, on ? 1 : 0);
+  SetEdgeBlendMarker(currentChannel_, on);
+}
+
+void DeviceLink::SetEdgeBlendMarker(int channel, bool on) {
+  sendChannelCommand(CommandWord::EdgeBlendMarker, channel, on ? 1 : 0);
 }
 
 void DeviceLink::ResetUniformity() {
@@ -110,67 +123,68 @@ bool DeviceLink::sendParameterCommand(int channel, std::string_view code, const 
       {step, ExchangeSubject::coded(code), begins});
 }
 
+void DeviceLink::SendPictureParameter(int channel, const adjust::PictureParameter& row,
+                                      std::int32_t value) {
+  const ValueField field = row.encoding == adjust::ValueEncoding::Tenths
+                               ? encodeDecimalFraction(value)
+                               : EncodeParameterValue(value);
+  // The row's code is a static text of the table, so the view of it stays valid in the queue.
+  if (sendParameterCommand(channel, row.code, field, &kParameter, false) && row.busyAfter) {
+    pause(kBusyCommandWait);
+  }
+}
+
+// The named senders pick their parameter's code from a family by the index their callers know
+// (a side, a colour, a direction); the table says how it is written and whether the box needs
+// its pause after it.
+
 void DeviceLink::SendZoomCoommamd(int direction, int value) {
-  SendParameterCommand(currentChannel_, pick(code::kZoom, direction, "zoom direction"),
-                       EncodeParameterValue(value));
+  SendPictureParameter(currentChannel_, rowOf(pick(code::kZoom, direction, "zoom direction")),
+                       value);
 }
 
 void DeviceLink::SendPanCoommamd(int direction, int value) {
-  SendParameterCommand(currentChannel_, pick(code::kPan, direction, "pan direction"),
-                       EncodeParameterValue(value));
+  SendPictureParameter(currentChannel_, rowOf(pick(code::kPan, direction, "pan direction")),
+                       value);
 }
 
 void DeviceLink::SendOverLapCoommamd(int edge, int value) {
-  SendParameterCommand(currentChannel_, pick(code::kOverLap, edge, "overlap edge"),
-                       EncodeParameterValue(value));
+  SendPictureParameter(currentChannel_, rowOf(pick(code::kOverLap, edge, "overlap edge")), value);
 }
 
 void DeviceLink::SetEdgeBlend(int side, int width) {
-  SendParameterCommand(currentChannel_, pick(code::kEdgeBlend, side, "blend side"),
-                       EncodeParameterValue(width));
+  SendPictureParameter(currentChannel_, rowOf(pick(code::kEdgeBlend, side, "blend side")), width);
 }
 
 void DeviceLink::SetEdgeBlendShift(int side, int shift) {
-  SendParameterCommand(currentChannel_, pick(code::kEdgeShift, side, "blend side"),
-                       EncodeParameterValue(shift));
+  SendPictureParameter(currentChannel_, rowOf(pick(code::kEdgeShift, side, "blend side")), shift);
 }
 
 void DeviceLink::SetBiasEdge(int corner, int value) {
-  SendParameterCommand(currentChannel_, code::cornerCode(corner), EncodeParameterValue(value));
+  SendPictureParameter(currentChannel_, rowOf(code::cornerCode(corner)), value);
 }
 
 void DeviceLink::SetEdgeBlendGamma(GammaValue which, int value) {
-  const bool sent =
-      which == GammaValue::Gamma
-          ? sendParameterCommand(currentChannel_, code::kBlendGamma,
-                                 encodeDecimalFraction(value), &kParameter, false)
-          : sendParameterCommand(currentChannel_, code::kBlendGain, EncodeParameterValue(value),
-                                 &kParameter, false);
-  if (sent) {
-    pause(kBusyCommandWait);
-  }
+  SendPictureParameter(
+      currentChannel_, rowOf(which == GammaValue::Gamma ? code::kBlendGamma : code::kBlendGain),
+      value);
 }
 
 void DeviceLink::SetEdgeBlendBias(int tenths) {
-  if (sendParameterCommand(currentChannel_, code::kBlendBias, encodeDecimalFraction(tenths),
-                           &kParameter, false)) {
-    pause(kBusyCommandWait);
-  }
+  SendPictureParameter(currentChannel_, rowOf(code::kBlendBias), tenths);
 }
 
 void DeviceLink::SetEdgeBlendOffset(bool transition, int colour, int value) {
   const auto& codes = transition ? code::kTransOffset : code::kNonTransOffset;
-  SendParameterCommand(currentChannel_, pick(codes, colour, "colour"), EncodeParameterValue(value));
+  SendPictureParameter(currentChannel_, rowOf(pick(codes, colour, "colour")), value);
 }
 
 void DeviceLink::SetColorGain(int colour, int value) {
-  SendParameterCommand(currentChannel_, pick(code::kColorGain, colour, "colour"),
-                       EncodeParameterValue(value));
+  SendPictureParameter(currentChannel_, rowOf(pick(code::kColorGain, colour, "colour")), value);
 }
 
 void DeviceLink::SetColorBias(int colour, int value) {
-  SendParameterCommand(currentChannel_, pick(code::kColorBias, colour, "colour"),
-                       EncodeParameterValue(value));
+  SendPictureParameter(currentChannel_, rowOf(pick(code::kColorBias, colour, "colour")), value);
 }
 
 void DeviceLink::SendResetCommand(int channel) {

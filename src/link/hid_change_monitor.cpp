@@ -1,8 +1,12 @@
 #include "link/hid_change_monitor.h"
 
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -24,7 +28,7 @@ namespace {
 // on a condition variable, so a request for a notice or the stop is answered at once.
 class PollingChangeMonitor final : public HidChangeMonitor {
  public:
-  PollingChangeMonitor(std::function<void()> notify, EnumeratePaths enumeratePaths)
+  PollingChangeMonitor(NotifyChange notify, EnumeratePaths enumeratePaths)
       : notify_(std::move(notify)), enumeratePaths_(std::move(enumeratePaths)) {
     thread_ = std::thread([this] { run(); });
   }
@@ -67,13 +71,14 @@ class PollingChangeMonitor final : public HidChangeMonitor {
         nextScan = std::chrono::steady_clock::now() + kScanInterval;
       }
       if (changed) {
-        notify_();
+        // A scan sees only that the list changed: the owner compares the box's presence.
+        notify_(HidDeviceChange::unknown());
       }
       lock.lock();
     }
   }
 
-  std::function<void()> notify_;
+  NotifyChange notify_;
   EnumeratePaths enumeratePaths_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -88,7 +93,7 @@ class PollingChangeMonitor final : public HidChangeMonitor {
 // time-out: an idle monitor never wakes the process.
 class UdevChangeMonitor final : public HidChangeMonitor {
  public:
-  UdevChangeMonitor(std::function<void()> notify, udev* context, udev_monitor* monitor, int wakeFd)
+  UdevChangeMonitor(NotifyChange notify, udev* context, udev_monitor* monitor, int wakeFd)
       : notify_(std::move(notify)), udev_(context), monitor_(monitor), wakeFd_(wakeFd) {
     thread_ = std::thread([this] { run(); });
   }
@@ -107,7 +112,7 @@ class UdevChangeMonitor final : public HidChangeMonitor {
     wake();
   }
 
-  static std::unique_ptr<HidChangeMonitor> open(std::function<void()> notify) {
+  static std::unique_ptr<HidChangeMonitor> open(NotifyChange notify) {
     udev* context = udev_new();
     if (context == nullptr) {
       return nullptr;
@@ -145,21 +150,43 @@ class UdevChangeMonitor final : public HidChangeMonitor {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
       }
-      bool changed = announce_.exchange(false);
+      // One notice per device named in a burst; a single nameless one covers the rest.
+      bool unnamed = announce_.exchange(false);
+      std::set<std::pair<std::uint16_t, std::uint16_t>> named;
       if (watch[0].revents & POLLIN) {
-        // The socket is non-blocking: take every queued event, so one burst gives one notice.
+        // The socket is non-blocking: take every queued event.
         while (udev_device* device = udev_monitor_receive_device(monitor_)) {
+          if (const auto ids = idsOfEvent(device)) {
+            named.emplace(ids->vendorId, ids->productId);
+          } else {
+            unnamed = true;
+          }
           udev_device_unref(device);
-          changed = true;
         }
       }
-      if (changed && !stopping_.load()) {
-        notify_();
+      for (const auto& [vendorId, productId] : named) {
+        if (!stopping_.load()) {
+          notify_(HidDeviceChange::of(vendorId, productId));
+        }
+      }
+      if (unnamed && !stopping_.load()) {
+        notify_(HidDeviceChange::unknown());
       }
     }
   }
 
-  std::function<void()> notify_;
+  // The ids of a hidraw node's device from its HID parent; a removed node usually has no parent
+  // left to ask.
+  static std::optional<HidDeviceChange::Ids> idsOfEvent(udev_device* device) {
+    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device, "hid", nullptr);
+    if (hid == nullptr) {
+      return std::nullopt;
+    }
+    const char* hidId = udev_device_get_property_value(hid, "HID_ID");
+    return hidId != nullptr ? parseHidId(hidId) : std::nullopt;
+  }
+
+  NotifyChange notify_;
   udev* udev_;
   udev_monitor* monitor_;
   int wakeFd_;
@@ -171,7 +198,32 @@ class UdevChangeMonitor final : public HidChangeMonitor {
 
 }  // namespace
 
-std::unique_ptr<HidChangeMonitor> makeHidChangeMonitor(std::function<void()> notify,
+std::optional<HidDeviceChange::Ids> parseHidId(std::string_view hidId) {
+  // Three hexadecimal fields separated by colons; the vendor and product must fit 16 bits.
+  std::uint32_t fields[3] = {};
+  const char* at = hidId.data();
+  const char* const end = hidId.data() + hidId.size();
+  for (int field = 0; field < 3; ++field) {
+    const auto [next, error] = std::from_chars(at, end, fields[field], 16);
+    if (error != std::errc{} || next == at) {
+      return std::nullopt;
+    }
+    at = next;
+    if (field < 2) {
+      if (at == end || *at != ':') {
+        return std::nullopt;
+      }
+      ++at;
+    }
+  }
+  if (at != end || fields[1] > 0xFFFF || fields[2] > 0xFFFF) {
+    return std::nullopt;
+  }
+  return HidDeviceChange::Ids{static_cast<std::uint16_t>(fields[1]),
+                              static_cast<std::uint16_t>(fields[2])};
+}
+
+std::unique_ptr<HidChangeMonitor> makeHidChangeMonitor(NotifyChange notify,
                                                        EnumeratePaths enumeratePaths) {
 #ifdef __linux__
   if (auto monitor = UdevChangeMonitor::open(notify)) {

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvel2::link {
@@ -17,6 +19,26 @@ struct HidDeviceInfo {
   std::uint16_t vendorId = 0;
   std::uint16_t productId = 0;
   std::string path;
+  // What tells this box from another of its kind: its USB serial number, or its USB port path
+  // where it has none (the protocol has no serial of its own).
+  std::string serialNumber;
+};
+
+// A device arriving or leaving, as far as the notice can tell: the device's ids when the
+// source knows them, nothing when it does not (the first notice after a handler is installed,
+// a re-enumeration that only saw the list change, a removal whose ids went with the device).
+struct HidDeviceChange {
+  struct Ids {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    friend bool operator==(const Ids&, const Ids&) = default;
+  };
+  std::optional<Ids> device;
+
+  static HidDeviceChange unknown() { return {}; }
+  static HidDeviceChange of(std::uint16_t vendorId, std::uint16_t productId) {
+    return {Ids{vendorId, productId}};
+  }
 };
 
 // Report lengths including the report ID byte, as the box's descriptor gives them.
@@ -42,6 +64,8 @@ class HidDevice {
 
   virtual std::uint16_t vendorId() const = 0;
   virtual std::uint16_t productId() const = 0;
+  // The box's USB serial number, or its USB port path where it has none (as HidDeviceInfo).
+  virtual std::string serialNumber() const = 0;
   virtual HidCaps caps() const = 0;
   // Discards input reports that arrived before now.
   virtual void flush() = 0;
@@ -56,17 +80,26 @@ class HidDevice {
 
 class HidTransport {
  public:
-  using DeviceChangeHandler = std::function<void()>;
+  using DeviceChangeHandler = std::function<void(const HidDeviceChange&)>;
 
   virtual ~HidTransport() = default;
 
   virtual std::vector<HidDeviceInfo> enumerate() = 0;
-  // Called on any thread whenever a HID device arrives or leaves, and once shortly after the
-  // handler is installed so the owner performs its first enumeration. Installing another handler
+  // Called on any thread whenever a HID device arrives or leaves (with its ids where known), and
+  // once shortly after the handler is installed (with none) so the owner performs its first
+  // enumeration. Installing another handler
   // (or none) returns only when the previous one is no longer running.
   virtual void setDeviceChangeHandler(DeviceChangeHandler handler) = 0;
   // The first present device with these ids, for exclusive use; null when there is none.
   virtual std::unique_ptr<HidDevice> checkOut(std::uint16_t vendorId, std::uint16_t productId) = 0;
+  // The present device with these ids and this serial number (or port path); null when there is
+  // none. A transport that offers one device at most needs nothing more than checkOut().
+  virtual std::unique_ptr<HidDevice> checkOutSerial(std::uint16_t vendorId,
+                                                    std::uint16_t productId,
+                                                    std::string_view serialNumber) {
+    std::unique_ptr<HidDevice> device = checkOut(vendorId, productId);
+    return device && device->serialNumber() == serialNumber ? std::move(device) : nullptr;
+  }
 };
 
 }  // namespace korvel2::link

@@ -14,8 +14,12 @@ constexpr std::chrono::milliseconds kCancelCheckStep{100};
 
 }  // namespace
 
-HidapiDevice::HidapiDevice(hid_device* handle, std::uint16_t vendorId, std::uint16_t productId)
-    : handle_(handle), vendorId_(vendorId), productId_(productId) {}
+HidapiDevice::HidapiDevice(hid_device* handle, std::uint16_t vendorId, std::uint16_t productId,
+                           std::string serialNumber)
+    : handle_(handle),
+      vendorId_(vendorId),
+      productId_(productId),
+      serialNumber_(std::move(serialNumber)) {}
 
 HidapiDevice::~HidapiDevice() {
   hid_close(handle_);

@@ -4,6 +4,7 @@
 #include <hidapi/hidapi.h>
 
 #include <atomic>
+#include <string>
 
 #include "link/hid_transport.h"
 
@@ -11,11 +12,13 @@ namespace korvel2::link {
 
 class HidapiDevice final : public HidDevice {
  public:
-  HidapiDevice(hid_device* handle, std::uint16_t vendorId, std::uint16_t productId);
+  HidapiDevice(hid_device* handle, std::uint16_t vendorId, std::uint16_t productId,
+               std::string serialNumber);
   ~HidapiDevice() override;
 
   std::uint16_t vendorId() const override { return vendorId_; }
   std::uint16_t productId() const override { return productId_; }
+  std::string serialNumber() const override { return serialNumber_; }
   HidCaps caps() const override;
   void flush() override;
   bool write(std::span<const std::uint8_t> report) override;
@@ -29,6 +32,7 @@ class HidapiDevice final : public HidDevice {
   std::uint16_t vendorId_;
   std::uint16_t productId_;
   std::atomic<bool> cancelled_{false};
+  std::string serialNumber_;
 };
 
 }  // namespace korvel2::link

@@ -2,7 +2,11 @@
 
 #include <hidapi/hidapi.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <mutex>
 #include <set>
 #include <string>
@@ -28,7 +32,8 @@ class HidapiTransport final : public HidTransport {
       };
     }
     hid_init();
-    monitor_ = makeHidChangeMonitor([this] { notify(); }, [this] { return enumeratePaths(); });
+    monitor_ = makeHidChangeMonitor([this](const HidDeviceChange& change) { notify(change); },
+                                    [this] { return enumeratePaths(); });
   }
 
   ~HidapiTransport() override {
@@ -40,7 +45,12 @@ class HidapiTransport final : public HidTransport {
     std::vector<HidDeviceInfo> devices;
     hid_device_info* list = hid_enumerate(0, 0);
     for (hid_device_info* it = list; it != nullptr; it = it->next) {
-      devices.push_back({it->vendor_id, it->product_id, it->path ? it->path : ""});
+      HidDeviceInfo& device =
+          devices.emplace_back(it->vendor_id, it->product_id, it->path ? it->path : "");
+      device.serialNumber = utf8(it->serial_number);
+      if (device.serialNumber.empty()) {
+        device.serialNumber = usbPortPath(device.path);
+      }
     }
     hid_free_enumeration(list);
     return devices;
@@ -58,34 +68,88 @@ class HidapiTransport final : public HidTransport {
   }
 
   std::unique_ptr<HidDevice> checkOut(std::uint16_t vendorId, std::uint16_t productId) override {
-#ifdef __linux__
-    // hidapi's hidraw backend names each device by its node; open the first that opens.
-    for (const HidDeviceInfo& device : enumerate()) {
-      if (device.vendorId != vendorId || device.productId != productId) {
-        continue;
-      }
-      std::string error;
-      if (auto opened = HidrawDevice::open(device.path, vendorId, productId, error)) {
-        return opened;
-      }
-      problemLog_(error);
-    }
-    return nullptr;
-#else
-    hid_device* handle = hid_open(vendorId, productId, nullptr);
-    if (handle == nullptr) {
-      return nullptr;
-    }
-    return std::make_unique<HidapiDevice>(handle, vendorId, productId);
-#endif
+    return checkOutMatching(vendorId, productId, nullptr);
+  }
+
+  std::unique_ptr<HidDevice> checkOutSerial(std::uint16_t vendorId, std::uint16_t productId,
+                                            std::string_view serialNumber) override {
+    return checkOutMatching(vendorId, productId, &serialNumber);
   }
 
  private:
-  void notify() {
+  // Opens the first device with these ids (and this serial number, when one is asked for) that
+  // opens.
+  std::unique_ptr<HidDevice> checkOutMatching(std::uint16_t vendorId, std::uint16_t productId,
+                                              const std::string_view* serialNumber) {
+    for (const HidDeviceInfo& device : enumerate()) {
+      if (device.vendorId != vendorId || device.productId != productId ||
+          (serialNumber != nullptr && device.serialNumber != *serialNumber)) {
+        continue;
+      }
+#ifdef __linux__
+      // hidapi's hidraw backend names each device by its node.
+      std::string error;
+      if (auto opened = HidrawDevice::open(device.path, vendorId, productId, error)) {
+        opened->setSerialNumber(device.serialNumber);
+        return opened;
+      }
+      problemLog_(error);
+#else
+      if (hid_device* handle = hid_open_path(device.path.c_str())) {
+        return std::make_unique<HidapiDevice>(handle, vendorId, productId, device.serialNumber);
+      }
+#endif
+    }
+    return nullptr;
+  }
+
+  // hidapi gives the serial number as wide characters; the program's text is UTF-8.
+  static std::string utf8(const wchar_t* text) {
+    std::string out;
+    for (; text != nullptr && *text != 0; ++text) {
+      const auto c = static_cast<std::uint32_t>(*text);
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  }
+
+  // Where the box is plugged in, for a box without a serial number. On Linux the hidraw node's
+  // device is a HID device under a USB interface under the USB device, named by its port path
+  // ("1-1.2"); elsewhere hidapi's path already names the port.
+  static std::string usbPortPath(const std::string& path) {
+#ifdef __linux__
+    std::error_code failed;
+    const std::filesystem::path hid = std::filesystem::canonical(
+        std::filesystem::path("/sys/class/hidraw") / std::filesystem::path(path).filename() /
+            "device",
+        failed);
+    if (!failed) {
+      return hid.parent_path().parent_path().filename().string();
+    }
+#endif
+    return path;
+  }
+
+ private:
+  void notify(const HidDeviceChange& change) {
     // Held while the handler runs, so replacing the handler waits for a running notice.
     std::lock_guard lock(handlerMutex_);
     if (handler_) {
-      handler_();
+      handler_(change);
     }
   }
 

@@ -31,6 +31,9 @@ class HidrawDevice final : public HidDevice {
 
   std::uint16_t vendorId() const override { return vendorId_; }
   std::uint16_t productId() const override { return productId_; }
+  std::string serialNumber() const override { return serialNumber_; }
+  // The transport names the box from its enumeration (the node itself does not say).
+  void setSerialNumber(std::string serialNumber) { serialNumber_ = std::move(serialNumber); }
   HidCaps caps() const override { return layout_.caps; }
   void flush() override;
   bool write(std::span<const std::uint8_t> report) override;
@@ -45,6 +48,7 @@ class HidrawDevice final : public HidDevice {
   std::uint16_t vendorId_;
   std::uint16_t productId_;
   HidReportLayout layout_;
+  std::string serialNumber_;
 };
 
 }  // namespace korvel2::link

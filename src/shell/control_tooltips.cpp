@@ -51,7 +51,8 @@ constexpr std::array kTooltips = std::to_array<ControlTooltip>({
      "Move the selected point right by the step (Right or Escape; Shift+Right: one pixel)"},
     {"BtnReset", "Take the current channel's warp back to no correction (Ctrl+Shift+R; "
                  "Ctrl+Shift+A: all channels)"},
-    {"BtnUndo", "Take back the last move of the current channel"},
+    {"BtnUndo", "Take back the last move, reset or load of the current channel"},
+    {"BtnRedo", "Do again what Undo took back on the current channel (Ctrl+Y)"},
     {"BtnPreview", "Show the warp preview in a window of its own"},
     {"BtnProjectorView", "Show what the box outputs, computed from what it was sent"},
     {"CBPatternSel", "The test pattern the box shows (P: next pattern, Ctrl+P: pattern off)"},

@@ -11,6 +11,8 @@ void FeatureController::showChannel() {}
 
 void FeatureController::pageShown(int) {}
 
+void FeatureController::beforeDisconnect() {}
+
 void FeatureController::disconnected() {}
 
 void FeatureController::gridLaidOut() {}

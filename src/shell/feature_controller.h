@@ -24,6 +24,9 @@ class FeatureController : public QObject {
   virtual void showChannel();
   // Its part of the page show handlers: what showing `page` (a PageIndex) does on the box.
   virtual void pageShown(int page);
+  // Its part of the last reports before a disconnect, while the link still sends: what it
+  // switched on that the box should not keep showing.
+  virtual void beforeDisconnect();
   // Its part of the window's reset to the unconnected look (DisConnect).
   virtual void disconnected();
   // The box reported a new output size for the current channel and the window laid the

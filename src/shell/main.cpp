@@ -17,6 +17,7 @@
 
 #include "application.h"
 #include "dark_palette.h"
+#include "job/session_store.h"
 #include "link/clock.h"
 #include "link_services.h"
 #include "main_form.h"
@@ -45,7 +46,14 @@ korvel2::SettingsPaths settingsPathsFromEnvironment(const QString& programFolder
     xdgConfigHome =
         QFile::encodeName(environment.value(QStringLiteral("XDG_CONFIG_HOME"))).toStdString();
   }
-  return korvel2::userSettingsPaths(toPath(programFolder), xdgConfigHome, toPath(QDir::homePath()));
+  korvel2::SettingsPaths paths =
+      korvel2::userSettingsPaths(toPath(programFolder), xdgConfigHome, toPath(QDir::homePath()));
+  const QByteArray stateHome = QFile::encodeName(environment.value(QStringLiteral("XDG_STATE_HOME")));
+  const QByteArray home = QFile::encodeName(QDir::homePath());
+  paths.sessionFolder = korvel2::job::SessionStore::defaultFolder(
+      environment.contains(QStringLiteral("XDG_STATE_HOME")) ? stateHome.constData() : nullptr,
+      home.constData());
+  return paths;
 }
 
 void bringToFront(QWidget& window) {

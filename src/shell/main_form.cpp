@@ -16,6 +16,8 @@
 #include "controllers/storage_controller.h"
 #include "controllers/uniformity_controller.h"
 #include "controllers/video_wall_controller.h"
+#include "job_loader.h"
+#include "session_keeper.h"
 #include "controllers/warp_controller.h"
 #include "edge_blend1_page.h"
 #include "edge_blend2_page.h"
@@ -60,6 +62,9 @@ TMainForm::TMainForm(const SettingsPaths& settings, LinkServices services, QWidg
   setUpFrameControls();
   setUpLink();
   createControllers();
+  m_jobLoader = std::make_unique<JobLoader>(*m_context, *this);
+  m_sessionKeeper =
+      std::make_unique<SessionKeeper>(*m_context, *m_jobLoader, *this, settings.sessionFolder);
   // An exception in the creation steps is reported like one from any handler; the window
   // still comes up with whatever the steps before it did.
   try {

@@ -39,7 +39,9 @@ class TextFit;
 
 class BoxCursor;
 class FeatureController;
+class JobLoader;
 class RegisterController;
+class SessionKeeper;
 class WarpAdjustPage;
 class VideoWallPage;
 class EdgeBlend1Page;
@@ -149,6 +151,9 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   const adjust::ChannelPicture& channelPicture(int channel) const;
   const adjust::UniformityTables& uniformityTables() const { return m_uniformity; }
   const link::DeviceLink& deviceLink() const { return *m_link; }
+  // Loads jobs into the window and sends them; keeps the box's last session.
+  JobLoader& jobLoader() const { return *m_jobLoader; }
+  SessionKeeper& sessionKeeper() const { return *m_sessionKeeper; }
 
   WarpAdjustPage* warpAdjustPage() const { return m_warpAdjustPage; }
   VideoWallPage* videoWallPage() const { return m_videoWallPage; }
@@ -267,6 +272,10 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   LinkStatus m_linkStatus;
   int m_unansweredExchangeCount = 0;
   QString m_lastUnansweredExchange;
+
+  // Made after the controllers, on the same state; they go first.
+  std::unique_ptr<JobLoader> m_jobLoader;
+  std::unique_ptr<SessionKeeper> m_sessionKeeper;
 };
 
 }  // namespace korvel2

@@ -9,6 +9,7 @@
 #include "box_cursor.h"
 #include "feature_controller.h"
 #include "link/device_link.h"
+#include "session_keeper.h"
 #include "main_form.h"
 #include "ui_main_form.h"
 #include "value_texts.h"
@@ -97,6 +98,8 @@ void TMainForm::SetupChannel(const link::BoxInformation& information) {
   if (singleCursor) {
     m_cursor->ShowCursor(m_warp->channel(CurrentChannel()).CursorShown != 0);
   }
+  // The box's last session, if this box has one, is offered once the set-up is through.
+  m_sessionKeeper->channelsSetUp();
 }
 
 void TMainForm::BtnChClick(int channel) {

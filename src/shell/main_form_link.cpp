@@ -8,6 +8,8 @@
 #include <chrono>
 
 #include "box_cursor.h"
+#include "job_loader.h"
+#include "session_keeper.h"
 #include "controllers/register_controller.h"
 #include "feature_controller.h"
 #include "link/device_link.h"
@@ -112,14 +114,19 @@ unsigned TMainForm::enabledChannelButtons() const {
 }
 
 void TMainForm::beforeDisconnect() {
+  // What the box holds now is its last session: written before the box is let go.
+  m_sessionKeeper->disconnecting();
   m_linkStatus.disconnecting();
+  for (const auto& controller : m_controllers) {
+    controller->beforeDisconnect();
+  }
   // The test patterns go off with the box's plain state; the pattern list keeps its item.
   for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
     m_warp->channel(channel).PatternIndex = 0;
   }
   m_link->BackToNormal(enabledChannelButtons());
   for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
-    m_warp->channel(channel).UndoStack.clear();
+    m_warp->clearHistory(channel);
   }
 }
 
@@ -185,6 +192,7 @@ void TMainForm::ReadBank2() {
 
 void TMainForm::exchangeTimedOut(std::string_view exchange) {
   ++m_unansweredExchangeCount;
+  m_jobLoader->exchangeTimedOut(exchange);
   m_lastUnansweredExchange =
       QString::fromUtf8(exchange.data(), static_cast<qsizetype>(exchange.size()));
   showWarning(tr("The box did not answer (%1).").arg(m_lastUnansweredExchange));
@@ -200,9 +208,13 @@ void TMainForm::linkBusyChanged(bool busy) {
   }
   m_linkStatus.busyChanged(busy);
   showLinkStatus();
+  if (!busy) {
+    m_sessionKeeper->boxCaughtUp();
+  }
 }
 
 void TMainForm::boxVersion(int version) {
+  m_sessionKeeper->boxVersion(version);
   m_linkStatus.boxVersion(version);
   showLinkStatus();
 }

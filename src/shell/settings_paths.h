@@ -18,6 +18,9 @@ struct SettingsPaths {
   std::filesystem::path configFolder;
   // Searched in order for `Languages.ini` after the config folder.
   std::vector<std::filesystem::path> dataFolders;
+  // Where the box's last session is kept, one job per box (`$XDG_STATE_HOME/korvel2`); empty
+  // keeps none, as in a window made for a test.
+  std::filesystem::path sessionFolder;
 
   // Everything in one folder: a test's temporary folder.
   static SettingsPaths allIn(const std::filesystem::path& folder);

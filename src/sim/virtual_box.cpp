@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <string>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -53,11 +54,15 @@ struct VirtualBox::Core {
   std::mutex handlerMutex;  // held while the handler runs, so replacing it waits for it
   DeviceChangeHandler handler;
 
-  void notifyDeviceChange() {
+  void notifyDeviceChange(const link::HidDeviceChange& change) {
     std::lock_guard lock(handlerMutex);
     if (handler) {
-      handler();
+      handler(change);
     }
+  }
+
+  void notifyBoxChange() {
+    notifyDeviceChange(link::HidDeviceChange::of(link::kBoxVendorId, link::kBoxProductId));
   }
 
   // Moves the virtual clock to `target` unless something else has already moved it there.
@@ -160,6 +165,7 @@ class VirtualBoxDevice final : public link::HidDevice {
 
   std::uint16_t vendorId() const override { return link::kBoxVendorId; }
   std::uint16_t productId() const override { return link::kBoxProductId; }
+  std::string serialNumber() const override { return std::string(kVirtualBoxSerial); }
 
   link::HidCaps caps() const override {
     std::lock_guard lock(core_->mutex);
@@ -199,7 +205,7 @@ class VirtualBoxDevice final : public link::HidDevice {
       }
     }
     if (unplugged) {
-      core_->notifyDeviceChange();
+      core_->notifyBoxChange();
     }
     return true;
   }
@@ -279,7 +285,7 @@ std::vector<link::HidDeviceInfo> VirtualBox::enumerate() {
   if (!core_->plugged) {
     return {};
   }
-  return {{link::kBoxVendorId, link::kBoxProductId, kDevicePath}};
+  return {{link::kBoxVendorId, link::kBoxProductId, kDevicePath, std::string(kVirtualBoxSerial)}};
 }
 
 void VirtualBox::setDeviceChangeHandler(DeviceChangeHandler handler) {
@@ -287,7 +293,7 @@ void VirtualBox::setDeviceChangeHandler(DeviceChangeHandler handler) {
     std::lock_guard lock(core_->handlerMutex);
     core_->handler = std::move(handler);
   }
-  core_->notifyDeviceChange();
+  core_->notifyDeviceChange(link::HidDeviceChange::unknown());
 }
 
 std::unique_ptr<link::HidDevice> VirtualBox::checkOut(std::uint16_t vendorId,
@@ -306,7 +312,7 @@ void VirtualBox::unplug() {
     std::lock_guard lock(core_->mutex);
     core_->unplugLocked();
   }
-  core_->notifyDeviceChange();
+  core_->notifyBoxChange();
 }
 
 void VirtualBox::plug() {
@@ -315,7 +321,11 @@ void VirtualBox::plug() {
     core_->plugged = true;
   }
   core_->changed.notify_all();
-  core_->notifyDeviceChange();
+  core_->notifyBoxChange();
+}
+
+void VirtualBox::announceDeviceChange(const link::HidDeviceChange& change) {
+  core_->notifyDeviceChange(change);
 }
 
 bool VirtualBox::plugged() const {

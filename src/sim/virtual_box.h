@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,10 @@
 #include "sim/virtual_box_timing.h"
 
 namespace korvel2::sim {
+
+// The virtual box's USB serial number: always the same, so what the program keeps per box
+// finds the virtual box again on the next run.
+inline constexpr std::string_view kVirtualBoxSerial = "K2VIRTUAL0001";
 
 class VirtualBox final : public link::HidTransport {
  public:
@@ -62,6 +67,9 @@ class VirtualBox final : public link::HidTransport {
   void unplug();
   void plug();
   bool plugged() const;
+  // Tells the device-change handler of a change elsewhere on the bus (another HID device
+  // arriving or leaving, or a notice that cannot name its device), on the calling thread.
+  void announceDeviceChange(const link::HidDeviceChange& change);
 
   FaultPlan& faults();
   VirtualBoxTiming timing() const;

@@ -1,18 +1,18 @@
 #include "view/channel_output.h"
 
 #include <cctype>
+#include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "link/parameter_command.h"
+#include "adjust/picture_parameters.h"
 #include "link/register_lists.h"
 #include "sim/box_state.h"
 
 namespace korvel2::view {
 namespace {
-
-namespace code = link::code;
 
 using Parameters = std::map<std::string, std::string>;
 
@@ -42,33 +42,25 @@ std::optional<int> parseTenthsField(std::string_view field) {
   return signOf(field[0]) * ((field[1] - '0') * 10 + (field[3] - '0'));
 }
 
-void readInteger(const Parameters& parameters, std::string_view name, int& value) {
-  const auto found = parameters.find(std::string(name));
-  if (found != parameters.end()) {
-    if (const std::optional<int> parsed = parseIntegerField(found->second)) {
-      value = *parsed;
+// The picture values of a channel as the box holds them: every ParameterCommand it kept whose
+// code is a picture parameter and whose field is in that parameter's form; the defaults for the
+// rest.
+adjust::ChannelPicture receivedPicture(const Parameters& parameters) {
+  adjust::ChannelPicture picture;
+  for (const auto& [code, field] : parameters) {
+    const std::optional<adjust::PictureParameter> row = adjust::pictureParameterByCode(code);
+    if (!row) {
+      continue;
+    }
+    const std::optional<int> value = row->encoding == adjust::ValueEncoding::Tenths
+                                         ? parseTenthsField(field)
+                                         : parseIntegerField(field);
+    if (value) {
+      picture.*row->field = *value;
     }
   }
+  return picture;
 }
-
-void readTenths(const Parameters& parameters, std::string_view name, int& value) {
-  const auto found = parameters.find(std::string(name));
-  if (found != parameters.end()) {
-    if (const std::optional<int> parsed = parseTenthsField(found->second)) {
-      value = *parsed;
-    }
-  }
-}
-
-template <std::size_t N>
-void readIntegers(const Parameters& parameters, const std::array<std::string_view, N>& names,
-                  std::array<int, N>& values) {
-  for (std::size_t i = 0; i < N; ++i) {
-    readInteger(parameters, names[i], values[i]);
-  }
-}
-
-constexpr std::array<std::string_view, 4> kCornerCodes{"OTL", "OTR", "OBL", "OBR"};
 
 // The pattern selector's colours, in the order of link::kPatternCode (index 0 is "Off").
 constexpr std::array<Rgb, 8> kPatternColours{{
@@ -130,32 +122,29 @@ ChannelOutput channelOutputFromState(const sim::ChannelState& state, int channel
   const auto cursorColour = state.cursorColour();
   out.cursor.colour = {cursorColour[0], cursorColour[1], cursorColour[2]};
 
-  const Parameters& parameters = state.parameters;
+  const adjust::ChannelPicture p = receivedPicture(state.parameters);
   EdgeBlendZones& blend = out.edgeBlend;
-  readIntegers(parameters, code::kEdgeBlend, blend.width);
-  readIntegers(parameters, code::kEdgeShift, blend.shift);
-  readIntegers(parameters, kCornerCodes, blend.corner);
+  blend.width = {p.EdgeLeft, p.EdgeRight, p.EdgeTop, p.EdgeBottom};
+  blend.shift = {p.EdgeLeftShift, p.EdgeRightShift, p.EdgeTopShift, p.EdgeBottomShift};
+  blend.corner = {p.CornerTL, p.CornerTR, p.CornerBL, p.CornerBR};
   blend.marker = state.marker != 0;
 
-  readTenths(parameters, code::kBlendGamma, out.blendCurve.gammaTenths);
-  readInteger(parameters, code::kBlendGain, out.blendCurve.gain);
-  readTenths(parameters, code::kBlendBias, out.blendCurve.biasTenths);
-
-  readIntegers(parameters, code::kTransOffset, out.blackLevel.transition);
-  readIntegers(parameters, code::kNonTransOffset, out.blackLevel.nonTransition);
-  readIntegers(parameters, code::kColorGain, out.colour.gain);
-  readIntegers(parameters, code::kColorBias, out.colour.offset);
+  out.blendCurve = {p.GammaTrans, p.GammaGain, p.GammaBias};
+  out.blackLevel.transition = {p.TransOffsetR, p.TransOffsetG, p.TransOffsetB};
+  out.blackLevel.nonTransition = {p.NonTransOffsetR, p.NonTransOffsetG, p.NonTransOffsetB};
+  out.colour.gain = {p.ColorGainR, p.ColorGainG, p.ColorGainB};
+  out.colour.offset = {p.ColorOffsetR, p.ColorOffsetG, p.ColorOffsetB};
 
   out.uniformity.enabled = state.uniformityEnabled();
   out.uniformity.gain = state.uniformityGain;
   out.uniformity.offset = state.uniformityBias;
 
   VideoWallView& wall = out.videoWall;
-  readInteger(parameters, code::kZoom[0], wall.hZoom);
-  readInteger(parameters, code::kZoom[1], wall.vZoom);
-  readInteger(parameters, code::kPan[0], wall.hPan);
-  readInteger(parameters, code::kPan[1], wall.vPan);
-  readIntegers(parameters, code::kOverLap, wall.overlap);
+  wall.hZoom = p.HZoom;
+  wall.vZoom = p.VZoom;
+  wall.hPan = p.HPan;
+  wall.vPan = p.VPan;
+  wall.overlap = {p.OverLapLeft, p.OverLapRight, p.OverLapTop, p.OverLapBottom};
   return out;
 }
 

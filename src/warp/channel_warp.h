@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "warp/channel_snapshot.h"
 #include "warp/undo_stack.h"
 #include "warp/warp_geometry.h"
 
@@ -48,7 +49,13 @@ struct ChannelWarp {
   // Whether the box shows its cursor, 0 or 1.
   std::int32_t CursorShown = 1;
 
+  // The undo history: point records, and beside them whole-channel steps (a load, a reset).
   UndoRecordStack UndoStack;
+  SnapshotSteps UndoSnapshots;
+  // What Undo took back, for Redo: the point (or the channel) as it was before the undo. A new
+  // edit empties both.
+  UndoRecordStack RedoStack;
+  SnapshotSteps RedoSnapshots;
 
   friend bool operator==(const ChannelWarp&, const ChannelWarp&) = default;
 };

@@ -14,9 +14,19 @@ bool isPresent(std::uint32_t channelMask, int channel) {
   return (channelMask & (1u << channel)) != 0;
 }
 
-// A present channel takes the file's mode and resolution, is laid out and reset, takes the
-// file's offsets and gets its tables built.
-WarpStatus loadChannel(WarpModel& model, int ch, const WarpFileChannel& stored) {
+std::string channelList(std::uint32_t channels) {
+  std::string list;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (isPresent(channels, ch)) {
+      list += (list.empty() ? "CH " : ", CH ") + std::to_string(ch + 1);
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
+WarpStatus loadWarpFileChannel(WarpModel& model, int ch, const WarpFileChannel& stored) {
   model.SetGridMode(ch, stored.GridMode);
   if (WarpStatus status = model.SetOutputResolution(ch, stored.OutputWidth, stored.OutputHeight);
       !status) {
@@ -29,7 +39,15 @@ WarpStatus loadChannel(WarpModel& model, int ch, const WarpFileChannel& stored) 
   return model.BuildWarpTables(ch);
 }
 
-}  // namespace
+std::uint32_t channelsNotInFile(const WarpFileContents& contents, std::uint32_t channelMask) {
+  std::uint32_t missing = 0;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (isPresent(channelMask, ch) && contents.channels[ch].isUnset()) {
+      missing |= 1u << ch;
+    }
+  }
+  return missing;
+}
 
 WarpResult<WarpFileContents> readWarpFile(const std::filesystem::path& path) {
   // The size is checked before reading so that a large file picked by mistake is not read in.
@@ -51,21 +69,20 @@ WarpStatus saveWarpFile(const WarpModel& model, const std::filesystem::path& pat
 
 WarpStatus checkWarpFileForChannels(const WarpModel& model, const WarpFileContents& contents,
                                     std::uint32_t channelMask) {
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    if (isPresent(channelMask, ch) && contents.channels[ch].isUnset()) {
-      return WarpStatus::failure("the file holds no warp for CH " + std::to_string(ch + 1) +
-                                 " (its output size is 0 x 0)");
-    }
+  const std::uint32_t present = channelMask & ((1u << kChannelCount) - 1);
+  if (present != 0 && channelsNotInFile(contents, present) == present) {
+    return WarpStatus::failure("the file holds a warp for none of the box's channels (" +
+                               channelList(present) + ")");
   }
   // Bytes that pass every check can still hold points the tables cannot follow (two knots on
   // one spot). Each present channel is laid out and built on a copy, so such a file is
   // refused before the first channel changes or anything reaches the box.
   WarpModel trial = model;
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    if (!isPresent(channelMask, ch)) {
+    if (!isPresent(channelMask, ch) || contents.channels[ch].isUnset()) {
       continue;
     }
-    if (WarpStatus status = loadChannel(trial, ch, contents.channels[ch]); !status) {
+    if (WarpStatus status = loadWarpFileChannel(trial, ch, contents.channels[ch]); !status) {
       return WarpStatus::failure("the warp for CH " + std::to_string(ch + 1) +
                                  " cannot be built: " + status.message());
     }
@@ -95,7 +112,10 @@ WarpStatus applyCheckedWarpFile(WarpModel& model, const WarpFileContents& conten
       channel.WarpCornerOffset = stored.WarpCornerOffset;
       continue;
     }
-    if (WarpStatus status = loadChannel(model, ch, stored); !status) {
+    if (stored.isUnset()) {
+      continue;  // not in this file: the channel keeps its warp
+    }
+    if (WarpStatus status = loadWarpFileChannel(model, ch, stored); !status) {
       return WarpStatus::failure("loading stopped at CH " + std::to_string(ch + 1) + ": " +
                                  status.message());
     }

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
+#include "warp/channel_snapshot.h"
 #include "warp/channel_warp.h"
 #include "warp/undo_stack.h"
 #include "warp/warp_geometry.h"
@@ -33,6 +35,15 @@ struct UndoResult {
   // The record that was applied; empty when the stack was empty and nothing changed.
   std::optional<UndoRecord> record;
   // The table build in the record's mode; on failure the tables must not be sent.
+  WarpStatus build = WarpStatus::success();
+};
+
+// What Undo or Redo put back: a point record (the window draws the cursor, then builds the
+// tables in the record's mode) or a whole channel (laid out and built already: `build` says
+// how that went). Neither when there was nothing to take back.
+struct HistoryStep {
+  std::optional<UndoRecord> record;
+  std::optional<ChannelSnapshot> snapshot;
   WarpStatus build = WarpStatus::success();
 };
 
@@ -106,20 +117,46 @@ class WarpModel {
 
   // --- Undo and reset ----------------------------------------------------------------------
 
-  // Records the mode, the cursor and the offset of the cursor point (or corner).
+  // Records the mode, the cursor and the offset of the cursor point (or corner). A new edit:
+  // what could be redone is dropped.
   void Push_Undo_Data(Channel ch);
   // Undoes one step in the order the window needs: restoreUndoRecord, then (after the window
   // has sent the cursor position) buildTablesInMode with the record's mode.
   UndoResult Pop_Undo_Data(Channel ch);
   // Pops the top record and restores the cursor and both offset components of the point or
-  // corner; nothing when the stack is empty.
+  // corner, keeping the point as it was for Redo; nothing when the stack is empty.
   std::optional<UndoRecord> restoreUndoRecord(Channel ch);
   // Builds the tables with the interpolation of `mode`, then sets the channel's mode back to
   // the one shown, also when the build fails.
   WarpStatus buildTablesInMode(Channel ch, int mode);
-  // The model part of the Reset button: defaults, identity tables, an empty undo stack. The
-  // mode, the cursor and the step stay.
+  // The model part of the Reset button: defaults and identity tables, as one undo step (the
+  // channel before the reset). The mode, the cursor and the step stay.
   void resetWarp(Channel ch);
+
+  // --- Whole-channel steps and Redo --------------------------------------------------------
+
+  // The channel's warp as a step keeps it (no picture, no uniformity).
+  ChannelSnapshot snapshotChannel(Channel ch) const;
+  // Records a change of the whole channel (a load, a reset) as one undo step: `before` is the
+  // channel before it, as snapshotChannel gave it, with the picture and uniformity when the
+  // change touches them too. A new edit: what could be redone is dropped.
+  void pushChannelStep(Channel ch, ChannelSnapshot before);
+  // Puts a snapshot's warp back: a channel that had a grid is laid out at the stored size and
+  // mode, takes the stored offsets and cursor and gets its tables built; another only takes
+  // the stored values.
+  WarpStatus restoreChannelWarp(Channel ch, const ChannelSnapshot& snapshot);
+  // Adds the window's present picture and uniformity of the channel to a snapshot of its warp.
+  using AddCurrentExtras = std::function<void(ChannelSnapshot&)>;
+  // Undo: takes back the channel's newest step, point or whole channel, keeping what it
+  // replaced for Redo (with addCurrentExtras' help when the step holds more than the warp). The
+  // caller puts the picture and uniformity of a returned snapshot back itself.
+  HistoryStep undoStep(Channel ch, const AddCurrentExtras& addCurrentExtras = {});
+  // Redo: applies again the newest step Undo took back, keeping what it replaced for Undo.
+  HistoryStep redoStep(Channel ch, const AddCurrentExtras& addCurrentExtras = {});
+  bool canUndo(Channel ch) const;
+  bool canRedo(Channel ch) const;
+  // Forgets the channel's undo and redo history.
+  void clearHistory(Channel ch);
 };
 
 }  // namespace korvel2::warp

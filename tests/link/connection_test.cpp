@@ -180,7 +180,9 @@ TEST(ConnectionTest, ADeviceChangeHandledInsideADispatchDoesNotWaitForItself) {
   h.connect();
   h.link.setCurrentChannel(0);
   // As if a window hook ran a nested event loop that handled a device-change notice.
-  h.window.onInputResolution = [&] { h.link.HidCtlDeviceChange(); };
+  h.window.onInputResolution = [&] {
+    h.link.HidCtlDeviceChange(link::HidDeviceChange::of(link::kBoxVendorId, link::kBoxProductId));
+  };
   h.box.sendResolutionNotice(link::ReplyCode::InputResolutionChanged, 0);
   ASSERT_TRUE(h.pumpUntil([&] { return !h.window.inputNotices.empty(); }));
   EXPECT_FALSE(h.link.Connected());
@@ -203,10 +205,32 @@ TEST(ConnectionTest, ReconnectAfterADisconnectStartsAFreshReader) {
             (std::vector<int>{kTextConnect, kTextDisConnect, kTextConnect, kTextDisConnect}));
 }
 
-TEST(ConnectionTest, AnyDeviceChangeEndsTheConnectionAndReEnumerates) {
+TEST(ConnectionTest, OnlyTheBoxsOwnArrivalOrRemovalAffectsTheConnection) {
   LinkHarness h;
   h.connect();
-  h.link.HidCtlDeviceChange();  // e.g. a keyboard was plugged in
+  const std::size_t captions = h.window.captions.size();
+  // A presenter arriving and leaving, named or not: the box stays connected, nothing is reset.
+  for (const link::HidDeviceChange& other :
+       {link::HidDeviceChange::of(0x046D, 0xC52B), link::HidDeviceChange::unknown(),
+        link::HidDeviceChange::of(link::kBoxVendorId, 0x0001)}) {
+    h.box.announceDeviceChange(other);
+    h.link.uiQueue().drain();
+    EXPECT_TRUE(h.link.Connected());
+  }
+  EXPECT_TRUE(h.link.readerRunning());
+  EXPECT_EQ(h.window.captions.size(), captions);
+  EXPECT_TRUE(h.window.linkButtonEnabled);
+
+  // The box's own removal still ends the connection.
+  h.box.unplug();
+  ASSERT_TRUE(h.pumpUntil([&] { return !h.window.linkButtonEnabled; }));
+  EXPECT_FALSE(h.link.Connected());
+}
+
+TEST(ConnectionTest, TheBoxsOwnChangeEndsTheConnectionAndReEnumerates) {
+  LinkHarness h;
+  h.connect();
+  h.link.HidCtlDeviceChange(link::HidDeviceChange::of(link::kBoxVendorId, link::kBoxProductId));
   EXPECT_FALSE(h.link.Connected());
   EXPECT_FALSE(h.link.readerRunning());
   EXPECT_EQ(h.window.beforeDisconnectCalls, 0);  // the box may be gone: no BackToNormal

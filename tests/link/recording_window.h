@@ -55,7 +55,12 @@ class RecordingWindow : public link::LinkWindow {
     registerReplies.emplace_back(pairs.begin(), pairs.end());
   }
   void ReadBank2() override { ++readBank2Calls; }
-  void exchangeTimedOut(std::string_view exchange) override { timeouts.emplace_back(exchange); }
+  void exchangeTimedOut(std::string_view exchange) override {
+    timeouts.emplace_back(exchange);
+    if (onTimeout) {
+      onTimeout(exchange);
+    }
+  }
 
   std::vector<std::string> log;
   std::vector<int> captions;
@@ -68,6 +73,7 @@ class RecordingWindow : public link::LinkWindow {
   std::vector<link::BoxInformation> setupReports;
   std::vector<link::Resolution> inputNotices;
   std::function<void()> onInputResolution;
+  std::function<void(std::string_view)> onTimeout;
   std::vector<link::Resolution> outputNotices;
   int registerWritesDone = 0;
   std::vector<std::vector<link::RegisterPair>> registerReplies;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "adjust/picture_parameters.h"
 #include "link_harness.h"
 
 namespace korvel2::test {
@@ -115,6 +116,21 @@ TEST(SenderBytesTest, EachSenderWritesExactlyItsFields) {
        [](auto& l) { l.SetColorBias(0, 100); },
        {command(0x3001), {9, {1}}, parameter("EOR+100")},
        true},
+      // The table's row decides the encoding and the pause; the channel is the caller's.
+      {"a tenths row with its busy pause, on CH 4",
+       [](auto& l) {
+         l.SendPictureParameter(3, *adjust::pictureParameter(&adjust::ChannelPicture::GammaBias),
+                                9);
+       },
+       {command(0x3001), {9, {3}}, parameter("EBL+0.9")},
+       true,
+       100ms},
+      {"a signed row, on CH 1",
+       [](auto& l) {
+         l.SendPictureParameter(
+             0, *adjust::pictureParameter(&adjust::ChannelPicture::OverLapBottom), -5);
+       },
+       {command(0x3001), {9, {0}}, parameter("OBE-005")}},
       {"RXT names its own channel",
        [](auto& l) { l.SendResetCommand(3); },
        {command(0x3001), {9, {3}}, parameter("RXT+001")}},
@@ -135,6 +151,10 @@ TEST(SenderBytesTest, EachSenderWritesExactlyItsFields) {
       {"marker",
        [](auto& l) { l.SetEdgeBlendMarker(true); },
        {command(0x0202), {9, {1}}, {10, {1}}},
+       false},
+      {"marker off on CH 4",
+       [](auto& l) { l.SetEdgeBlendMarker(3, false); },
+       {command(0x0202), {9, {3}}, {10, {0}}},
        false},
       {"ResetUniformity", [](auto& l) { l.ResetUniformity(); }, {command(0x0301), {9, {1}}}, false},
       {"SaveProfile",

@@ -34,6 +34,8 @@ const char* kindName(ModalWatch::Kind kind) {
   switch (kind) {
     case ModalWatch::Kind::ErrorBox:
       return "error box";
+    case ModalWatch::Kind::Question:
+      return "question";
     case ModalWatch::Kind::MessageBox:
       return "modal message box";
     case ModalWatch::Kind::Dialog:
@@ -79,7 +81,9 @@ void ModalWatch::watch(QWidget& window) {
     return;  // the window's warning, the preview, a combo box's list, a tooltip
   }
   if (const auto* box = qobject_cast<QMessageBox*>(&window)) {
-    const Kind kind = box->icon() == QMessageBox::Critical ? Kind::ErrorBox : Kind::MessageBox;
+    const Kind kind = box->icon() == QMessageBox::Critical   ? Kind::ErrorBox
+                      : box->icon() == QMessageBox::Question ? Kind::Question
+                                                             : Kind::MessageBox;
     dismissSoon(&window, {kind, box->text().toStdString()}, 0);
   } else if (qobject_cast<QDialog*>(&window) != nullptr) {
     dismissSoon(&window, {Kind::Dialog, describeDialog(window)}, 0);

@@ -22,6 +22,7 @@ class ModalWatch : public QObject {
  public:
   enum class Kind {
     ErrorBox,     // the error box an escaped exception opens (QMessageBox::critical)
+    Question,     // a question the window asks before it destroys something (a reset, a scale)
     MessageBox,   // any other modal message box
     Dialog,       // any other modal dialog
     ContextMenu,  // a context menu (a scroll bar's, a text field's)

@@ -288,6 +288,9 @@ class MonkeyRun::Runner {
           m_figures.countEvent("exceptions caught by notify (error boxes)");
           m_figures.finding(number, "an exception escaped a handler: \"" + dismissed.text + '"');
           break;
+        case ModalWatch::Kind::Question:
+          m_figures.countEvent("questions answered");
+          break;
         case ModalWatch::Kind::MessageBox:
         case ModalWatch::Kind::Dialog:
           m_figures.finding(number, "a " + kind + " opened: \"" + dismissed.text + '"');

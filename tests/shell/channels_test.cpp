@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTabWidget>
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <map>
@@ -360,27 +362,56 @@ TEST(ChannelTest, AnOutputResolutionNoticeLaysOutTheCurrentChannelOnly) {
   }
 }
 
-TEST(ChannelTest, AZoomThatChangesWithTheChannelResetsThatChannelsPan) {
+// The blend-zone marker goes off on every channel that showed it: on a box of type 602 a channel
+// switch on a blend page shows the page, marker and all, on the new channel too. Leaving the
+// blend pages switches the marker off on each such channel once; so does Disconnect, before it
+// returns the box to its plain state.
+TEST(ChannelTest, TheBlendMarkerGoesOffOnEveryChannelThatShowedIt) {
+  sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+  config.boxType = 602;
   ProgramFolder folder;
-  auto window = folder.openWindow();
+  auto window = folder.openWindow(config);
   window.connect();
-  auto& zoom = window.control<QScrollBar>("SBHZoom");
-  auto& pan = window.control<QScrollBar>("SBHPan");
-  window.switchTo(1);
-  zoom.setValue(4);
-  pan.setValue(2);
-  ASSERT_EQ(window->channelPicture(1).HPan, 2);
+  auto& pages = window.control<QTabWidget>("PCMain");
+  const auto markers = [&](const std::vector<sim::ReceivedReport>& reports) {
+    std::vector<std::string> sent;
+    for (const sim::ReceivedReport& report : reports) {
+      if (report.commandWord() == kMarker) {
+        sent.push_back("CH" + std::to_string(report.bytes[link::offset::kChannel] + 1) + " " +
+                       std::to_string(report.bytes[link::offset::kParam1]));
+      }
+    }
+    return sent;
+  };
 
-  window.switchTo(0);
-  EXPECT_EQ(pan.maximum(), 0);
-  EXPECT_EQ(window.control<QLabel>("STHPanVal").text(), "1");
+  pages.setCurrentIndex(TMainForm::kEdgeBlend1Page);
+  window.switchTo(2);
+  pages.setCurrentIndex(TMainForm::kEdgeBlend2Page);
+  EXPECT_EQ(markers(window.allReceived()), (std::vector<std::string>{"CH1 1", "CH3 1", "CH3 1"}));
+  window.clearReceived();
+  pages.setCurrentIndex(TMainForm::kVideoWallPage);
+  auto sent = markers(window.allReceived());
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, (std::vector<std::string>{"CH1 0", "CH3 0"}));
 
+  window.clearReceived();
+  pages.setCurrentIndex(TMainForm::kUniformityPage);
+  EXPECT_EQ(markers(window.allReceived()), std::vector<std::string>{"CH3 0"})
+      << "the page's own switch, for the current channel only";
+
+  pages.setCurrentIndex(TMainForm::kEdgeBlend1Page);
   window.switchTo(1);
-  EXPECT_EQ(window.control<QLabel>("STHZoomVal").text(), "5");
-  EXPECT_EQ(window.control<QLabel>("STHPanVal").text(), "1");
-  EXPECT_EQ(pan.value(), 0);
-  EXPECT_EQ(pan.maximum(), 4);
-  EXPECT_EQ(window->channelPicture(1).HPan, 0);
+  window.clearReceived();
+  window.control<QPushButton>("LinkBtn").click();
+  ASSERT_TRUE(window.waitForRelease());
+  const auto reports = window.allReceived();
+  sent = markers(reports);
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, (std::vector<std::string>{"CH2 0", "CH3 0"}));
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports[0].commandWord(), kMarker);
+  EXPECT_EQ(reports[1].commandWord(), kMarker);
+  EXPECT_EQ(reports[2].commandWord(), kRegisterWrite) << "then the plain state";
 }
 
 // The pan bars allow 0..zoom from the start: at zoom 0 no pan step can be taken, so no channel

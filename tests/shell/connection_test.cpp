@@ -9,8 +9,10 @@
 #include <QTableWidget>
 #include <chrono>
 
+#include "link/hid_transport.h"
 #include "link_services.h"
 #include "shell_test_support.h"
+#include "warp/warp_model.h"
 
 namespace korvel2::testing {
 namespace {
@@ -102,6 +104,33 @@ TEST(ConnectionTest, UnpluggingTheBoxEndsTheConnectionAndPluggingItInOffersItAga
 
   window.box->plug();
   EXPECT_TRUE(waitFor([&] { return window.control<QPushButton>("LinkBtn").isEnabled(); }));
+}
+
+// Another HID device arriving and leaving (a presenter, a keyboard) leaves the box connected and
+// the undo history whole; the box's own removal still ends the connection.
+TEST(ConnectionTest, AnotherHidDeviceComingAndGoingKeepsTheBoxAndTheUndoHistory) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  window.connect();
+  window.control<QPushButton>("BtnGridDown").click();
+  window.settleLink();
+  const std::size_t depth = window->warpModel().channel(0).UndoStack.depth();
+  ASSERT_EQ(depth, 1u);
+
+  for (const link::HidDeviceChange& other :
+       {link::HidDeviceChange::of(0x046D, 0xC52B), link::HidDeviceChange::unknown()}) {
+    window.box->announceDeviceChange(other);
+    window.settleLink();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->Connected());
+  }
+  EXPECT_EQ(window->warpModel().channel(0).UndoStack.depth(), depth);
+  window.clearReceived();
+  window.control<QPushButton>("BtnUndo").click();
+  EXPECT_EQ(window.received(0x1003).size(), 1u) << "the undo reaches the box";
+
+  window.box->unplug();
+  ASSERT_TRUE(waitFor([&] { return !window->Connected(); }));
 }
 
 TEST(ConnectionTest, ABoxThatStopsAnsweringIsReportedWithoutBlockingTheWindow) {

@@ -581,8 +581,8 @@ TEST(PicturePagesTest, AChannelSwitchSendsNoPictureCommand) {
   const std::vector<Shown> adjusted = {{"SBEdgeLeft", 800, "STEdgeLeftVal", "800"},
                                        {"SCColorGainR", 100, "STColorGainRVal", "100"},
                                        {"SBHZoom", 14, "STHZoomVal", "15"},
-                                       // a zoom that changes with the channel resets the pan
-                                       {"SBHPan", 0, "STHPanVal", "1"},
+                                       // the channel keeps its pan
+                                       {"SBHPan", 14, "STHPanVal", "15"},
                                        {"SBOverLapTop", 900, "STOverLapTopVal", "900"}};
   for (const auto& [channel, shown] : {std::pair{3, defaults}, std::pair{0, adjusted}}) {
     SCOPED_TRACE("CH " + std::to_string(channel + 1));
@@ -594,6 +594,58 @@ TEST(PicturePagesTest, AChannelSwitchSendsNoPictureCommand) {
       EXPECT_EQ(window.control<QLabel>(s.valueText).text(), s.text) << s.valueText;
     }
   }
+}
+
+// Each channel keeps its own zoom and pan through channel switches: the pan bar is fitted to the
+// channel's zoom before it shows the channel's pan, so no pan is clamped by the previous
+// channel's range, nothing is stored and nothing is sent. The next click goes on from the
+// channel's own pan.
+TEST(PicturePagesTest, EachChannelKeepsItsPanThroughChannelSwitches) {
+  struct Wall {
+    int hZoom, hPan, vZoom, vPan;
+  };
+  // CH 2's zoom is smaller than CH 1's pan, CH 3 keeps the defaults.
+  const std::vector<std::pair<int, Wall>> channels = {
+      {0, {4, 3, 2, 2}}, {1, {2, 0, 14, 9}}, {2, {0, 0, 0, 0}}};
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  openOnPage(window, TMainForm::kVideoWallPage);
+  auto& hZoom = window.control<PictureScrollBar>("SBHZoom");
+  auto& hPan = window.control<PictureScrollBar>("SBHPan");
+  auto& vZoom = window.control<PictureScrollBar>("SBVZoom");
+  auto& vPan = window.control<PictureScrollBar>("SBVPan");
+  for (const auto& [channel, wall] : channels) {
+    window.switchTo(channel);
+    hZoom.setValue(wall.hZoom);  // a new zoom resets its pan and lets it reach the zoom
+    hPan.setValue(wall.hPan);
+    vZoom.setValue(wall.vZoom);
+    vPan.setValue(wall.vPan);
+  }
+  window.clearReceived();
+
+  for (const int channel : {0, 1, 2, 1, 0}) {
+    SCOPED_TRACE("CH " + std::to_string(channel + 1));
+    const Wall& wall = channels[static_cast<std::size_t>(channel)].second;
+    window.switchTo(channel);
+    EXPECT_EQ(hPan.maximum(), wall.hZoom);
+    EXPECT_EQ(hPan.value(), wall.hPan);
+    EXPECT_EQ(window.control<QLabel>("STHPanVal").text(), QString::number(wall.hPan + 1));
+    EXPECT_EQ(vPan.maximum(), wall.vZoom);
+    EXPECT_EQ(vPan.value(), wall.vPan);
+    for (const auto& [other, stored] : channels) {
+      const adjust::ChannelPicture& picture = window->channelPicture(other);
+      EXPECT_EQ(picture.HZoom, stored.hZoom) << "CH " << other + 1;
+      EXPECT_EQ(picture.HPan, stored.hPan) << "CH " << other + 1;
+      EXPECT_EQ(picture.VZoom, stored.vZoom) << "CH " << other + 1;
+      EXPECT_EQ(picture.VPan, stored.vPan) << "CH " << other + 1;
+    }
+  }
+  EXPECT_TRUE(window.received(kParameterCommand).empty());
+
+  QTest::mouseClick(&hPan, Qt::LeftButton, {}, centreOf(hPan, QStyle::SC_ScrollBarAddLine));
+  ASSERT_TRUE(waitForParameters(window, 1));
+  EXPECT_EQ(parametersSent(window), std::vector<std::string>{"HPN+004"});
+  EXPECT_EQ(window.received(kParameterCommand)[0].bytes[link::offset::kChannel], 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QMessageBox>
@@ -164,6 +165,98 @@ TEST(SettingsFileTest, ALoadStreamsEachChannelAndAChannelClickedMeanwhileFollows
   EXPECT_EQ(window->warpModel().FinalGrid, built.channel(3).GridPos) << "the preview's grid";
   EXPECT_EQ(warningText(window),
             "Load Setting: a file is still being sent to the box. Try again when it is done.");
+}
+
+// Loads `file` through Load Setting and waits until the load is over.
+void loadSetting(const WindowOnBox& window, const QString& file) {
+  answerDialogsWith(window, file);
+  window.control<QPushButton>("TntButton2").click();
+  ASSERT_TRUE(waitFor([&] { return !window->controller<SettingsFileController>()->loading(); }));
+  window.settleLink();
+}
+
+// Undo after a load takes the whole load back on the current channel, as one step, and the box
+// gets the warp from before it; the move from before the load is the step after that.
+TEST(SettingsFileTest, UndoAfterALoadRestoresTheWarpFromBeforeIt) {
+  ProgramFolder folder;
+  const QString file = folder.filePath("four.twf");
+  const warp::WarpModel stored = fourChannelWarp();
+  ASSERT_TRUE(warp::saveWarpFile(stored, pathOf(file)).ok());
+  auto window = folder.openWindow();
+  window.connect();
+  window.control<QPushButton>("WP17x17Btn").click();
+  window.control<QPushButton>("BtnGridDown").click();
+  window.settleLink();
+  const warp::WarpModel beforeLoad = window->warpModel();
+
+  loadSetting(window, file);
+  expectBoxHolds(window, 0, builtTables(stored, 0));
+
+  window.clearReceived();
+  window.control<QPushButton>("BtnUndo").click();
+  window.settleLink();
+  EXPECT_EQ(window.received(kApplyWarpTable).size(), 1u);
+  expectBoxHolds(window, 0, builtTables(beforeLoad, 0));
+  EXPECT_EQ(window->warpModel().channel(0).GridOffset, beforeLoad.channel(0).GridOffset);
+  EXPECT_EQ(window->warpModel().channel(0).GridMode, 6);
+
+  window.control<QPushButton>("BtnUndo").click();
+  window.settleLink();
+  EXPECT_EQ(window->warpModel().channel(0).GridOffset, warp::OffsetGrid{});
+  // The other channels keep the load, each with a step of its own.
+  EXPECT_EQ(window->warpModel().channel(1).GridOffset, stored.channel(1).GridOffset);
+  EXPECT_EQ(window->warpModel().channel(1).UndoSnapshots.size(), 1u);
+}
+
+// A file made at 1280 x 720 for a box of 1920 x 1080: Scale (the default) fits it to the box's
+// output; "Apply as it is" lays it out at the file's size.
+TEST(SettingsFileTest, AFileOfAnotherResolutionIsScaledOrAppliedAsItIs) {
+  warp::WarpModel small;
+  for (int channel = 0; channel < 4; ++channel) {
+    ASSERT_TRUE(small.SetOutputResolution(channel, 1280, 720).ok());
+  }
+  small.SetGridMode(0, 3);
+  small.channel(0).GridOffset[4][4] = {20, -10};
+  small.RenewGrid(0);
+  for (const char* answer : {"ScaleButton", "AsItIsButton"}) {
+    SCOPED_TRACE(answer);
+    ProgramFolder folder;
+    const QString file = folder.filePath("small.twf");
+    ASSERT_TRUE(warp::saveWarpFile(small, pathOf(file)).ok());
+    auto window = folder.openWindow();
+    window.connect();
+    QString question;
+    bool scaleIsDefault = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || box->objectName() != "ScaleWarpQuestion") {
+        return;
+      }
+      question = box->text();
+      scaleIsDefault = box->defaultButton() == box->findChild<QPushButton*>("ScaleButton");
+      box->findChild<QPushButton*>(answer)->click();
+    });
+    loadSetting(window, file);
+    EXPECT_TRUE(question.contains("CH 1: file 1280 x 720, box 1920 x 1080"))
+        << question.toStdString();
+    EXPECT_TRUE(scaleIsDefault);
+
+    const warp::ChannelWarp& loaded = window->warpModel().channel(0);
+    warp::WarpModel expected;
+    if (std::string(answer) == "ScaleButton") {
+      EXPECT_EQ(loaded.OutputWidth, 1920);
+      EXPECT_EQ(loaded.GridOffset[4][4], (warp::OffsetPair{30, -15}));
+      ASSERT_TRUE(expected.SetOutputResolution(0, 1920, 1080).ok());
+      expected.SetGridMode(0, 3);
+      expected.channel(0).GridOffset[4][4] = {30, -15};
+      expected.RenewGrid(0);
+    } else {
+      EXPECT_EQ(loaded.OutputWidth, 1280);
+      EXPECT_EQ(loaded.GridOffset[4][4], (warp::OffsetPair{20, -10}));
+      expected = small;
+    }
+    expectBoxHolds(window, 0, builtTables(expected, 0));
+  }
 }
 
 TEST(SettingsFileTest, ASaveWritesTheFourChannelsAsTheyAre) {

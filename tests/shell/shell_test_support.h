@@ -22,6 +22,7 @@
 #include "link/device_link.h"
 #include "link/register_lists.h"
 #include "main_form.h"
+#include "settings_paths.h"
 #include "sim/virtual_box.h"
 #include "view/box_output_source.h"
 
@@ -70,9 +71,11 @@ class WindowOnBox {
 
   // With `mirroredView` the projector view keeps a mirror of the written reports, as it does on
   // real hardware, instead of reading the virtual box's state.
+  // With a `sessionFolder` the window keeps the box's last session there.
   WindowOnBox(const QString& programFolder, sim::VirtualBoxConfig config, bool plugged,
               bool mirroredView = false,
-              sim::VirtualBoxTiming timing = sim::VirtualBoxTiming::instant()) {
+              sim::VirtualBoxTiming timing = sim::VirtualBoxTiming::instant(),
+              const QString& sessionFolder = QString()) {
     LinkServices services;
     auto clock = std::make_unique<link::VirtualClock>();
     auto box = std::make_unique<sim::VirtualBox>(*clock, config, timing);
@@ -85,7 +88,9 @@ class WindowOnBox {
     services.clock = std::move(clock);
     services.boxOutput = mirroredView ? view::mirroredBoxOutput() : view::virtualBoxOutput(*box);
     services.transport = std::move(box);
-    m_window = std::make_unique<TMainForm>(programFolder, std::move(services));
+    SettingsPaths paths = SettingsPaths::allIn(programFolder.toStdString());
+    paths.sessionFolder = sessionFolder.toStdString();
+    m_window = std::make_unique<TMainForm>(paths, std::move(services));
   }
 
   TMainForm* operator->() const { return m_window.get(); }
@@ -201,6 +206,12 @@ class ProgramFolder {
   WindowOnBox openWindow(sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset(),
                          bool plugged = true) const {
     return WindowOnBox(m_dir.path(), config, plugged);
+  }
+
+  // A window that keeps the box's last session in `sessionFolder`.
+  WindowOnBox openWindowKeepingSessions(const QString& sessionFolder) const {
+    return WindowOnBox(m_dir.path(), sim::VirtualBoxConfig::fourChannelPreset(), true, false,
+                       sim::VirtualBoxTiming::instant(), sessionFolder);
   }
 
  private:

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSlider>
+#include <QTest>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -244,6 +248,31 @@ TEST(UniformityPageTest, ResetStartsTheChannelsGridOverAndKeepsTheCursor) {
   click(window, "BtnUniCurDown");  // applies 20 / 300 to node 0,1
   window.clearReceived();
 
+  // The reset asks first, No the default: No (and Return) send nothing and change nothing.
+  for (const bool returnKey : {false, true}) {
+    bool noIsDefault = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->objectName(), "ResetUniformityQuestion");
+      noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+      if (returnKey) {
+        QTest::keyClick(box, Qt::Key_Return);
+      } else {
+        box->button(QMessageBox::No)->click();
+      }
+    });
+    click(window, "BtnResetUniformity");
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_TRUE(window.allReceived().empty());
+    EXPECT_EQ(boxNode(window, 32).gain, 20);
+  }
+
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    box->button(QMessageBox::Yes)->click();
+  });
   click(window, "BtnResetUniformity");
 
   const auto resets = window.received(kResetUniformity);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QImage>
@@ -162,7 +163,7 @@ TEST(WarpPageTest, AMoveAnUndoAndAResetEachLeaveTheBoxWithTheTablesOfTheGrid) {
   EXPECT_EQ(channelWarp(window, 1).GridCursor, (warp::CursorPosition{8, 8}));
 
   // Reset: the box drops the channel's tables, the grid is back at its defaults, the mode, the
-  // cursor and the other channels stay, and there is nothing left to undo.
+  // cursor and the other channels stay; the reset is one undo step.
   window.clearReceived();
   click(window, "BtnReset");
   const auto resets = window.received(kResetBoxWarp);
@@ -172,9 +173,51 @@ TEST(WarpPageTest, AMoveAnUndoAndAResetEachLeaveTheBoxWithTheTablesOfTheGrid) {
   EXPECT_EQ(channelWarp(window, 1).GridOffset, warp::OffsetGrid{});
   EXPECT_EQ(channelWarp(window, 1).GridMode, 1);
   EXPECT_EQ(channelWarp(window, 1).GridCursor, (warp::CursorPosition{8, 8}));
+  clickAndWaitForTables(window, "BtnUndo");
+  expectBoxHolds(window, 1, centreMoved(8, 0));
+  EXPECT_EQ(channelWarp(window, 1).GridOffset[8][8], (warp::OffsetPair{8, 0}));
+}
+
+// Undo, Redo (button and Ctrl+Y) and a new move after an undo, with the box following.
+TEST(WarpPageTest, RedoDoesAgainWhatUndoTookBackUntilANewMove) {
+  ProgramFolder folder;
+  auto window = folder.openWindow();
+  window.connect();
+  click(window, "WP17x17Btn");
+  click(window, "BtnCursorRight");
+  const auto pointAt = [](int dx, int dy) {
+    return referenceTables([=](warp::WarpModel& model) {
+      model.SetGridMode(0, 6);
+      model.channel(0).GridOffset[1][0] = {dx, dy};
+      model.RenewGrid(0);
+    });
+  };
+  clickAndWaitForTables(window, "BtnGridDown");
+  clickAndWaitForTables(window, "BtnGridRight");
+  clickAndWaitForTables(window, "BtnUndo");
+  clickAndWaitForTables(window, "BtnUndo");
+  expectBoxHolds(window, 0, pointAt(0, 0));
+
+  clickAndWaitForTables(window, "BtnRedo");
+  expectBoxHolds(window, 0, pointAt(0, 8));
+  // Ctrl+Y on the warp page is Redo too.
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus != nullptr ? focus : window.get(), Qt::Key_Y, Qt::ControlModifier);
+  ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
+  expectBoxHolds(window, 0, pointAt(8, 8));
+
+  // A new move after an undo drops what could be redone.
+  clickAndWaitForTables(window, "BtnUndo");
+  clickAndWaitForTables(window, "BtnGridUp");
+  expectBoxHolds(window, 0, pointAt(0, 0));
   window.clearReceived();
-  click(window, "BtnUndo");
+  click(window, "BtnRedo");
   EXPECT_TRUE(window.allReceived().empty());
+  EXPECT_EQ(channelWarp(window, 0).GridOffset[1][0], (warp::OffsetPair{0, 0}));
+  EXPECT_TRUE(window.control<QWidget>("BtnRedo").toolTip().contains("Ctrl+Y"));
 }
 
 // An undo builds the tables in the mode the move was made in, while the mode buttons keep

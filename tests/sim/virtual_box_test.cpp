@@ -201,7 +201,7 @@ TEST_F(VirtualBoxTest, FaultsAimedAtTheKthReportWithACommandWord) {
   EXPECT_TRUE(exchange(version)) << "the fourth is answered again";
 
   int notices = 0;
-  box.setDeviceChangeHandler([&] { ++notices; });
+  box.setDeviceChangeHandler([&](const link::HidDeviceChange&) { ++notices; });
   EXPECT_TRUE(exchange(registerWrite(0, {{0x10, 0xAA}})));
   EXPECT_TRUE(device->write(registerWrite(0, {{0x10, 0xBB}}))) << "the report got through";
   EXPECT_FALSE(box.plugged()) << "the second register write unplugs the box";
@@ -243,7 +243,7 @@ TEST_F(VirtualBoxTest, RecordsOnlyWhenAskedAndKeepsTheNewestUpToItsCapacity) {
 
 TEST_F(VirtualBoxTest, UnpluggingHidesTheBoxAndFailsItsDevice) {
   int notices = 0;
-  box.setDeviceChangeHandler([&] { ++notices; });
+  box.setDeviceChangeHandler([&](const link::HidDeviceChange&) { ++notices; });
   EXPECT_EQ(notices, 1);  // the first-enumeration notice
   EXPECT_EQ(box.checkOut(link::kBoxVendorId, link::kBoxProductId), nullptr);  // already out
 

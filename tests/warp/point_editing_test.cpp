@@ -275,7 +275,7 @@ TEST(Undo, FailedBuildStillRestoresTheShownMode) {
   EXPECT_EQ(c.GridRowCount, 3);
 }
 
-TEST(Reset, ResetsOneChannelAndItsUndoStack) {
+TEST(Reset, ResetsOneChannelAsOneUndoStep) {
   WarpModel model = modelAt1920x1080(3);
   ASSERT_TRUE(model.SetOutputResolution(1, 1280, 720).ok());
   model.channel(1).GridCursor = {4, 4};
@@ -292,8 +292,8 @@ TEST(Reset, ResetsOneChannelAndItsUndoStack) {
   EXPECT_EQ(c.AdjustStep, 24);
   EXPECT_EQ(c.GridOffset, OffsetGrid{});
   EXPECT_EQ(c.GridPos[8][4], (GridPoint{960, 270}));
-  EXPECT_TRUE(c.UndoStack.empty());
-  EXPECT_TRUE(c.UndoStack.bytes().empty());
+  EXPECT_EQ(c.UndoStack.depth(), 2u) << "the moves before the reset stay undoable";
+  EXPECT_EQ(c.UndoSnapshots.size(), 1u);
   EXPECT_EQ(model.channel(1).UndoStack.depth(), 1u);
   for (int r = 0; r < kTableRows; ++r) {
     for (int s = 0; s < kTableRowValues; ++s) {

@@ -213,24 +213,48 @@ TEST_F(WarpFile, InvalidFilesAreRejectedWithTheirProblem) {
   EXPECT_NE(missing.message().find("missing.twf"), std::string::npos);
 }
 
-TEST_F(WarpFile, UnsetBlocksLoadOnlyIntoAbsentChannels) {
-  WarpModel oneChannelBox;
-  ASSERT_TRUE(oneChannelBox.SetOutputResolution(0, 1920, 1080).ok());
-  const std::vector<std::uint8_t> bytes = serializeWarpFile(warpFileFromModel(oneChannelBox));
-  const WarpResult<WarpFileContents> parsed = parseWarpFile(bytes);
-  ASSERT_TRUE(parsed.ok()) << "a file saved from a one-channel box loads back: "
+// A 0 x 0 block means "not in this file": a file saved on a two-channel box loads its two
+// channels on a four-channel box, the other two keep their warp, and only a file that holds
+// none of the box's channels is refused.
+TEST_F(WarpFile, UnsetBlocksAreSkippedAndOnlyAFileWithoutTheBoxsChannelsIsRefused) {
+  WarpModel twoChannelBox;
+  for (int ch = 0; ch < 2; ++ch) {
+    ASSERT_TRUE(twoChannelBox.SetOutputResolution(ch, 1280, 800).ok());
+  }
+  twoChannelBox.channel(1).GridOffset[3][3] = {5, -2};
+  const WarpResult<WarpFileContents> parsed =
+      parseWarpFile(serializeWarpFile(warpFileFromModel(twoChannelBox)));
+  ASSERT_TRUE(parsed.ok()) << "a file saved from a two-channel box reads back: "
                            << parsed.message();
+  EXPECT_EQ(channelsNotInFile(parsed.value(), 0b1111), 0b1100u);
+  EXPECT_EQ(channelsNotInFile(parsed.value(), 0b0011), 0u);
 
   WarpModel model = connectedModel();
-  model.channel(0).GridOffset[3][3] = {1, 1};
+  model.channel(3).GridOffset[2][2] = {1, 1};
   const WarpModel before = model;
-  EXPECT_TRUE(applyWarpFile(model, parsed.value(), 0b0001, nullptr).ok());
+  std::vector<int> sent;
+  const WarpStatus loaded = applyWarpFile(model, parsed.value(), 0b1111, [&](int ch) {
+    sent.push_back(ch);
+    return true;
+  });
+  ASSERT_TRUE(loaded.ok()) << loaded.message();
+  EXPECT_EQ(sent, (std::vector<int>{0, 1}));
+  EXPECT_EQ(model.channel(1).OutputWidth, 1280);
+  EXPECT_EQ(model.channel(1).GridOffset[3][3], (OffsetPair{5, -2}));
+  EXPECT_TRUE(model.channel(2) == before.channel(2));
+  EXPECT_TRUE(model.channel(3) == before.channel(3));
+
+  WarpFileContents laterChannelsOnly = parsed.value();
+  std::swap(laterChannelsOnly.channels[0], laterChannelsOnly.channels[2]);
+  std::swap(laterChannelsOnly.channels[1], laterChannelsOnly.channels[3]);
   model = before;
-  const WarpStatus refused = applyWarpFile(model, parsed.value(), 0b0011, nullptr);
+  const WarpStatus refused = applyWarpFile(model, laterChannelsOnly, 0b0011, nullptr);
   EXPECT_FALSE(refused.ok());
-  EXPECT_NE(refused.message().find("CH 2"), std::string::npos);
-  EXPECT_TRUE(model.channel(0) == before.channel(0));
-  EXPECT_TRUE(model.channel(1) == before.channel(1));
+  EXPECT_NE(refused.message().find("none of the box's channels (CH 1, CH 2)"), std::string::npos)
+      << refused.message();
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    EXPECT_TRUE(model.channel(ch) == before.channel(ch)) << ch;
+  }
 }
 
 TEST_F(WarpFile, FailedSaveKeepsTheOldFile) {

@@ -1,7 +1,6 @@
 #include "controllers/blend_controller.h"
 
 #include <QCheckBox>
-#include <chrono>
 
 #include "box_cursor.h"
 #include "control_helpers.h"
@@ -14,19 +13,7 @@ namespace korvel2 {
 
 namespace {
 
-using namespace std::chrono_literals;
 using P = adjust::ChannelPicture;
-
-// The pause the box needs between two commands of most resets.
-constexpr std::chrono::milliseconds kResetPause = 100ms;
-// The blend curve's reset pauses longer, on top of the 100 ms each of its commands waits.
-constexpr std::chrono::milliseconds kGammaResetPause = 500ms;
-
-// Defaults the resets go back to.
-constexpr std::int32_t kNoBlend = 0;
-constexpr std::int32_t kDefaultGamma = 22;  // 2.2
-constexpr std::int32_t kDefaultBlendGain = 50;
-constexpr std::int32_t kDefaultColour = 50;
 
 }  // namespace
 
@@ -37,96 +24,63 @@ BlendController::BlendController(WindowContext& context, EdgeBlend1Page& page1,
   const Ui::EdgeBlend2Page& blend2 = page2.ui;
   constexpr SliderText integer = SliderText::Integer;
   constexpr SliderText tenths = SliderText::Tenths;
-  constexpr SliderStore width = SliderStore::EdgeWidth;
-  constexpr SliderStore position = SliderStore::Position;
-  // What each scroll handler sends, for the current channel.
-  using GammaValue = link::DeviceLink::GammaValue;
-  link::DeviceLink& link = context.link;
-  const auto edge = [&link](int side) {
-    return [&link, side](std::int32_t value) { link.SetEdgeBlend(side, value); };
-  };
-  const auto shift = [&link](int side) {
-    return [&link, side](std::int32_t value) { link.SetEdgeBlendShift(side, value); };
-  };
-  const auto corner = [&link](int cornerBit) {
-    return [&link, cornerBit](std::int32_t value) { link.SetBiasEdge(cornerBit, value); };
-  };
-  const auto gamma = [&link](std::int32_t value) {
-    link.SetEdgeBlendGamma(GammaValue::Gamma, value);
-  };
-  const auto gain = [&link](std::int32_t value) {
-    link.SetEdgeBlendGamma(GammaValue::Gain, value);
-  };
-  const auto bias = [&link](std::int32_t value) { link.SetEdgeBlendBias(value); };
-  const auto offset = [&link](bool transition, int colour) {
-    return [&link, transition, colour](std::int32_t value) {
-      link.SetEdgeBlendOffset(transition, colour, value);
-    };
-  };
-  const auto colourGain = [&link](int colour) {
-    return [&link, colour](std::int32_t value) { link.SetColorGain(colour, value); };
-  };
-  const auto colourOffset = [&link](int colour) {
-    return [&link, colour](std::int32_t value) { link.SetColorBias(colour, value); };
-  };
   // In the order the channel update sets them.
   m_sliders = std::make_unique<PictureSliderTable>(
       context, *this,
       std::vector<PictureSlider>{
           {"SBEdgeLeftChange", "SBEdgeLeftScroll", blend1.SBEdgeLeft, blend1.STEdgeLeftVal,
-           &P::EdgeLeft, integer, edge(0), width},
+           &P::EdgeLeft, integer},
           {"SBEdgeRightChange", "SBEdgeRightScroll", blend1.SBEdgeRight, blend1.STEdgeRightVal,
-           &P::EdgeRight, integer, edge(1), width},
+           &P::EdgeRight, integer},
           {"SBEdgeTopChange", "SBEdgeTopScroll", blend1.SBEdgeTop, blend1.STEdgeTopVal, &P::EdgeTop,
-           integer, edge(2), width},
+           integer},
           {"SBEdgeBottomChange", "SBEdgeBottomScroll", blend1.SBEdgeBottom, blend1.STEdgeBottomVal,
-           &P::EdgeBottom, integer, edge(3), width},
+           &P::EdgeBottom, integer},
           {"SBEdgeLeftShiftChange", "SBEdgeLeftShiftScroll", blend2.SBEdgeLeftShift,
-           blend2.STEdgeLeftShiftVal, &P::EdgeLeftShift, integer, shift(0), position},
+           blend2.STEdgeLeftShiftVal, &P::EdgeLeftShift, integer},
           {"SBEdgeRightShiftChange", "SBEdgeRightShiftScroll", blend2.SBEdgeRightShift,
-           blend2.STEdgeRightShiftVal, &P::EdgeRightShift, integer, shift(1), position},
+           blend2.STEdgeRightShiftVal, &P::EdgeRightShift, integer},
           {"SBEdgeTopShiftChange", "SBEdgeTopShiftScroll", blend2.SBEdgeTopShift,
-           blend2.STEdgeTopShiftVal, &P::EdgeTopShift, integer, shift(2), position},
+           blend2.STEdgeTopShiftVal, &P::EdgeTopShift, integer},
           {"SBEdgeBottomShiftChange", "SBEdgeBottomShiftScroll", blend2.SBEdgeBottomShift,
-           blend2.STEdgeBottomShiftVal, &P::EdgeBottomShift, integer, shift(3), position},
+           blend2.STEdgeBottomShiftVal, &P::EdgeBottomShift, integer},
           {"SCGammaTransChange", "SCGammaTransScroll", blend1.SCGammaTrans, blend1.STGammaTransVal,
-           &P::GammaTrans, tenths, gamma, position},
+           &P::GammaTrans, tenths},
           {"SCGammaGainChange", "SCGammaGainScroll", blend1.SCGammaGain, blend1.STGammaGainVal,
-           &P::GammaGain, integer, gain, position},
-          {"SCBiasChange", "SCBiasScroll", blend1.SCBias, blend1.STBiasVal, &P::GammaBias, tenths,
-           bias, position},
+           &P::GammaGain, integer},
+          {"SCBiasChange", "SCBiasScroll", blend1.SCBias, blend1.STBiasVal, &P::GammaBias, tenths},
           {"SBCornerTLChange", "SBCornerTLScroll", blend2.SBCornerTL, blend2.STCornerTLVal,
-           &P::CornerTL, integer, corner(1), position},
+           &P::CornerTL, integer},
           {"SBCornerTRChange", "SBCornerTRScroll", blend2.SBCornerTR, blend2.STCornerTRVal,
-           &P::CornerTR, integer, corner(2), position},
+           &P::CornerTR, integer},
           {"SBCornerBLChange", "SBCornerBLScroll", blend2.SBCornerBL, blend2.STCornerBLVal,
-           &P::CornerBL, integer, corner(4), position},
+           &P::CornerBL, integer},
           {"SBCornerBRChange", "SBCornerBRScroll", blend2.SBCornerBR, blend2.STCornerBRVal,
-           &P::CornerBR, integer, corner(8), position},
+           &P::CornerBR, integer},
           {"SBTransOffsetRChange", "SBTransOffsetRScroll", blend1.SBTransOffsetR,
-           blend1.STTransOffsetRVal, &P::TransOffsetR, integer, offset(true, 0), position},
+           blend1.STTransOffsetRVal, &P::TransOffsetR, integer},
           {"SBTransOffsetGChange", "SBTransOffsetGScroll", blend1.SBTransOffsetG,
-           blend1.STTransOffsetGVal, &P::TransOffsetG, integer, offset(true, 1), position},
+           blend1.STTransOffsetGVal, &P::TransOffsetG, integer},
           {"SBTransOffsetBChange", "SBTransOffsetBScroll", blend1.SBTransOffsetB,
-           blend1.STTransOffsetBVal, &P::TransOffsetB, integer, offset(true, 2), position},
+           blend1.STTransOffsetBVal, &P::TransOffsetB, integer},
           {"SBNonTransOffsetRChange", "SBNonTransOffsetRScroll", blend1.SBNonTransOffsetR,
-           blend1.STNonTransOffsetRVal, &P::NonTransOffsetR, integer, offset(false, 0), position},
+           blend1.STNonTransOffsetRVal, &P::NonTransOffsetR, integer},
           {"SBNonTransOffsetGChange", "SBNonTransOffsetGScroll", blend1.SBNonTransOffsetG,
-           blend1.STNonTransOffsetGVal, &P::NonTransOffsetG, integer, offset(false, 1), position},
+           blend1.STNonTransOffsetGVal, &P::NonTransOffsetG, integer},
           {"SBNonTransOffsetBChange", "SBNonTransOffsetBScroll", blend1.SBNonTransOffsetB,
-           blend1.STNonTransOffsetBVal, &P::NonTransOffsetB, integer, offset(false, 2), position},
+           blend1.STNonTransOffsetBVal, &P::NonTransOffsetB, integer},
           {"SCColorGainRChange", "SCColorGainRScroll", blend2.SCColorGainR, blend2.STColorGainRVal,
-           &P::ColorGainR, integer, colourGain(0), position},
+           &P::ColorGainR, integer},
           {"SCColorGainGChange", "SCColorGainGScroll", blend2.SCColorGainG, blend2.STColorGainGVal,
-           &P::ColorGainG, integer, colourGain(1), position},
+           &P::ColorGainG, integer},
           {"SCColorGainBChange", "SCColorGainBScroll", blend2.SCColorGainB, blend2.STColorGainBVal,
-           &P::ColorGainB, integer, colourGain(2), position},
+           &P::ColorGainB, integer},
           {"SCColorOffsetRChange", "SCColorOffsetRScroll", blend2.SCColorOffsetR,
-           blend2.STColorOffsetRVal, &P::ColorOffsetR, integer, colourOffset(0), position},
+           blend2.STColorOffsetRVal, &P::ColorOffsetR, integer},
           {"SCColorOffsetGChange", "SCColorOffsetGScroll", blend2.SCColorOffsetG,
-           blend2.STColorOffsetGVal, &P::ColorOffsetG, integer, colourOffset(1), position},
+           blend2.STColorOffsetGVal, &P::ColorOffsetG, integer},
           {"SCColorOffsetBChange", "SCColorOffsetBScroll", blend2.SCColorOffsetB,
-           blend2.STColorOffsetBVal, &P::ColorOffsetB, integer, colourOffset(2), position},
+           blend2.STColorOffsetBVal, &P::ColorOffsetB, integer},
       });
   connect(&m_marker, &QCheckBox::clicked, this, &BlendController::CBMarkerClick);
   connect(blend1.BtnEdgeReset, &QPushButton::clicked, this, &BlendController::BtnEdgeResetClick);
@@ -152,87 +106,89 @@ void BlendController::pageShown(int page) {
     TabEdgeBlend1Show();
   } else if (page == kEdgeBlend2Page) {
     TabEdgeBlend2Show();
+  } else {
+    // Every other page the user can reach switches the current channel's marker off itself;
+    // the channels that were current on a blend page before a channel switch still show it.
+    switchMarkersOff(context().CurrentChannel());
   }
+}
+
+void BlendController::beforeDisconnect() {
+  switchMarkersOff(std::nullopt);
+}
+
+void BlendController::disconnected() {
+  // A box that went away took its markers with it; the next connection starts afresh.
+  m_markerShownOn.reset();
 }
 
 void BlendController::CBMarkerClick() {
   const bool on = m_marker.isChecked();
+  const int channel = context().CurrentChannel();
   context().currentPicture().EdgeMarker = on ? 1 : 0;
   context().link.SetEdgeBlendMarker(on);
+  m_markerShownOn.set(static_cast<std::size_t>(channel), on);
+}
+
+void BlendController::switchMarkerOn() {
+  context().link.SetEdgeBlendMarker(true);
+  m_markerShownOn.set(static_cast<std::size_t>(context().CurrentChannel()));
+}
+
+void BlendController::switchMarkersOff(std::optional<int> exceptChannel) {
+  for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
+    if (m_markerShownOn.test(static_cast<std::size_t>(channel)) && channel != exceptChannel) {
+      context().link.SetEdgeBlendMarker(channel, false);
+    }
+  }
+  m_markerShownOn.reset();
 }
 
 // The marker shows exactly while one of the two blend pages is showing, whatever EdgeMarker holds.
 void BlendController::TabEdgeBlend1Show() {
   context().cursor.switchOffPatternAndCursor();
-  context().link.SetEdgeBlendMarker(true);
+  switchMarkerOn();
 }
 
 void BlendController::TabEdgeBlend2Show() {
   context().cursor.switchOffPatternAndCursor();
-  context().link.SetEdgeBlendMarker(true);
+  switchMarkerOn();
 }
 
-// Resets of the current channel. Each sends its commands in its own order with the pauses the
-// box needs, and holds the user's input off until its last command is out.
+// Resets of the current channel: each sends its group's parameters in the table's order with
+// the table's gaps.
 
 void BlendController::BtnEdgeResetClick() {
   // Each slider goes to its lowest notch ("0") as its side is sent.
-  m_sliders->reset({{&P::EdgeLeft, kNoBlend, kResetPause},
-                    {&P::EdgeRight, kNoBlend, kResetPause},
-                    {&P::EdgeTop, kNoBlend, kResetPause},
-                    {&P::EdgeBottom, kNoBlend}},
-                   ResetShows::EachStep);
+  m_sliders->reset(adjust::ResetGroup::EdgeWidth, ResetShows::EachStep);
 }
 
 void BlendController::BtnShiftRstClick() {
-  m_sliders->reset({{&P::EdgeLeftShift, 0, kResetPause},
-                    {&P::EdgeRightShift, 0, kResetPause},
-                    {&P::EdgeTopShift, 0, kResetPause},
-                    {&P::EdgeBottomShift, 0}},
-                   ResetShows::AtEnd);
+  m_sliders->reset(adjust::ResetGroup::EdgeShift, ResetShows::AtEnd);
 }
 
 void BlendController::BtnCornerRstClick() {
-  m_sliders->reset({{&P::CornerTL, 0, kResetPause},
-                    {&P::CornerTR, 0, kResetPause},
-                    {&P::CornerBL, 0, kResetPause},
-                    {&P::CornerBR, 0}},
-                   ResetShows::AtEnd);
+  m_sliders->reset(adjust::ResetGroup::Corner, ResetShows::AtEnd);
 }
 
 void BlendController::BtnGmaResetClick() {
-  m_sliders->reset({{&P::GammaTrans, kDefaultGamma, kGammaResetPause},
-                    {&P::GammaGain, kDefaultBlendGain, kGammaResetPause},
-                    {&P::GammaBias, kDefaultGamma}},
-                   ResetShows::AtEnd);
+  m_sliders->reset(adjust::ResetGroup::BlendCurve, ResetShows::AtEnd);
 }
 
 void BlendController::BtnOffetNtRstClick() {
-  m_sliders->reset({{&P::NonTransOffsetR, 0, kResetPause},
-                    {&P::NonTransOffsetG, 0, kResetPause},
-                    {&P::NonTransOffsetB, 0}},
-                   ResetShows::AtEnd);
+  m_sliders->reset(adjust::ResetGroup::OutsideBlack, ResetShows::AtEnd);
 }
 
 void BlendController::BtnOffsetTRstClick() {
-  // Red and green go out back to back; only blue waits.
-  m_sliders->reset(
-      {{&P::TransOffsetR, 0}, {&P::TransOffsetG, 0, kResetPause}, {&P::TransOffsetB, 0}},
-      ResetShows::AtEnd);
+  m_sliders->reset(adjust::ResetGroup::BlendBlack, ResetShows::AtEnd);
 }
 
 void BlendController::BtnColorGainRstClick() {
-  m_sliders->reset({{&P::ColorGainR, kDefaultColour, kResetPause},
-                    {&P::ColorGainG, kDefaultColour, kResetPause},
-                    {&P::ColorGainB, kDefaultColour}},
-                   ResetShows::AtEnd);
+  m_sliders->reset(adjust::ResetGroup::ColourGain, ResetShows::AtEnd);
 }
 
 void BlendController::BtnColorOffsetRstClick() {
-  m_sliders->reset({{&P::ColorOffsetR, kDefaultColour, kResetPause},
-                    {&P::ColorOffsetG, kDefaultColour, kResetPause},
-                    {&P::ColorOffsetB, kDefaultColour}},
-                   ResetShows::AtEnd);
+  m_sliders->reset(adjust::ResetGroup::ColourOffset, ResetShows::AtEnd);
 }
 
 }  // namespace korvel2

@@ -1,9 +1,12 @@
 // The two edge-blend pages: blend widths, shifts and corners, blend gamma and black-level
 // offsets, colour gain and offset, and the blend-zone marker the box draws while either page
-// shows.
+// shows, switched off again on every channel that showed it when the window leaves those pages
+// or disconnects.
 #pragma once
 
+#include <bitset>
 #include <memory>
+#include <optional>
 
 #include "feature_controller.h"
 #include "picture_slider.h"
@@ -25,6 +28,8 @@ class BlendController : public FeatureController {
 
   void showChannel() override;
   void pageShown(int page) override;
+  void beforeDisconnect() override;
+  void disconnected() override;
 
   // The marker switch: stores it for the current channel and tells the box.
   void CBMarkerClick();
@@ -42,7 +47,14 @@ class BlendController : public FeatureController {
   void BtnColorOffsetRstClick();
 
  private:
+  // The marker on for the current channel, which is then one of the channels that show it.
+  void switchMarkerOn();
+  // The marker off on every channel that shows it, but `exceptChannel`; none shows it after.
+  void switchMarkersOff(std::optional<int> exceptChannel);
+
   QCheckBox& m_marker;
+  // Bit n: the window switched the marker on for channel n and not off since.
+  std::bitset<adjust::ChannelCount> m_markerShownOn;
   std::unique_ptr<PictureSliderTable> m_sliders;
 };
 

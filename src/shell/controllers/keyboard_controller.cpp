@@ -164,6 +164,13 @@ void KeyboardController::TntFormShortCut(int Msg, bool& Handled) {
   if (Handled) {
     return;
   }
+  // Redo of the warp, on every page but the uniformity page, whose map has keys of its own.
+  if (Msg == Qt::Key_Y && held == Qt::ControlModifier &&
+      m_parts.pages.currentIndex() != kUniformityPage) {
+    Handled = true;
+    m_parts.warp.BtnRedoClick();
+    return;
+  }
   switch (m_parts.pages.currentIndex()) {
     case kWarpAdjustPage:
       warpPageKeys(Msg, held, Handled);

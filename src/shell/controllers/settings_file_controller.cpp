@@ -1,6 +1,7 @@
 #include "controllers/settings_file_controller.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include "link/device_link.h"
 #include "warp/warp_file.h"
 #include "warp/warp_model.h"
+#include "warp/warp_scaling.h"
 #include "warp_file_dialogs.h"
 
 namespace korvel2 {
@@ -112,6 +114,16 @@ QString loadStoppedMessage(const QString& fileName, int stoppedChannel, const QS
   return lines.join(QLatin1Char('\n'));
 }
 
+// The box's output size of `channel` when the file holds a warp for it made at another size.
+std::optional<link::Resolution> otherBoxSize(const warp::WarpFileChannel& stored,
+                                             const link::Resolution& box) {
+  if (stored.isUnset() || !warp::isRepresentableResolution(box.width, box.height) ||
+      (stored.OutputWidth == box.width && stored.OutputHeight == box.height)) {
+    return std::nullopt;
+  }
+  return box;
+}
+
 }  // namespace
 
 SettingsFileController::SettingsFileController(WindowContext& context, QPushButton& saveSetting,
@@ -157,11 +169,77 @@ void SettingsFileController::TntButton2Click() {
     refuse(fileName, contents.status());
     return;
   }
+  const std::optional<FitToBox> fit = askFitToBox(contents.value());
+  if (!fit) {
+    return;  // cancelled: nothing changes
+  }
   // The load takes its turn behind what the link still has to do (a connection's channel
   // set-up above all), so it reads the channels as the box has them when it starts.
   m_loading = true;
-  context().link.whenDone(
-      [this, fileName, loaded = contents.value()] { load(fileName, loaded); });
+  context().link.whenDone([this, fileName, loaded = contents.value(), scale = *fit] {
+    load(fileName, scale == FitToBox::Scale ? scaledToBox(loaded) : loaded);
+  });
+}
+
+std::optional<SettingsFileController::FitToBox> SettingsFileController::askFitToBox(
+    const warp::WarpFileContents& contents) {
+  const unsigned channelMask = context().window.ChannelMask();
+  const auto& boxSizes = context().link.OutputResolution();
+  QStringList differing;
+  for (int channel = 0; channel < warp::kChannelCount; ++channel) {
+    const warp::WarpFileChannel& stored = contents.channels[channel];
+    if (isPresent(channelMask, channel)) {
+      if (const auto box = otherBoxSize(stored, boxSizes[channel])) {
+        differing << tr("CH %1: file %2 x %3, box %4 x %5")
+                         .arg(channel + 1)
+                         .arg(stored.OutputWidth)
+                         .arg(stored.OutputHeight)
+                         .arg(box->width)
+                         .arg(box->height);
+      }
+    }
+  }
+  if (differing.isEmpty()) {
+    return FitToBox::AsItIs;
+  }
+  QMessageBox question(QMessageBox::Question, tr("Load Setting"),
+                       tr("The file was made for another output resolution:\n%1\n\nScale the "
+                          "warp to the box's output, or apply it as it is?")
+                           .arg(differing.join(QLatin1Char('\n'))),
+                       QMessageBox::Cancel, &m_window);
+  question.setObjectName(QStringLiteral("ScaleWarpQuestion"));
+  QPushButton* scale = question.addButton(tr("Scale"), QMessageBox::AcceptRole);
+  scale->setObjectName(QStringLiteral("ScaleButton"));
+  QPushButton* asItIs = question.addButton(tr("Apply as it is"), QMessageBox::AcceptRole);
+  asItIs->setObjectName(QStringLiteral("AsItIsButton"));
+  question.setDefaultButton(scale);
+  question.exec();
+  if (question.clickedButton() == scale) {
+    return FitToBox::Scale;
+  }
+  if (question.clickedButton() == asItIs) {
+    return FitToBox::AsItIs;
+  }
+  return std::nullopt;
+}
+
+warp::WarpFileContents SettingsFileController::scaledToBox(
+    const warp::WarpFileContents& contents) const {
+  // Against the sizes the box has when the load starts; a channel it does not have keeps the
+  // file's values.
+  const unsigned channelMask = context().window.ChannelMask();
+  const auto& boxSizes = context().link.OutputResolution();
+  warp::WarpFileContents scaled = contents;
+  for (int channel = 0; channel < warp::kChannelCount; ++channel) {
+    const warp::WarpFileChannel& stored = contents.channels[channel];
+    if (!isPresent(channelMask, channel)) {
+      continue;
+    }
+    if (const auto box = otherBoxSize(stored, boxSizes[channel])) {
+      scaled.channels[channel] = warp::scaleWarpFileChannel(stored, box->width, box->height);
+    }
+  }
+  return scaled;
 }
 
 void SettingsFileController::refuse(const QString& fileName, const warp::WarpStatus& problem) {
@@ -189,6 +267,11 @@ void SettingsFileController::load(const QString& fileName, const warp::WarpFileC
   for (int channel = 0; channel < warp::kChannelCount; ++channel) {
     if (isPresent(channelMask, channel)) {
       present.push_back(channel);
+    }
+    // One undo step on every channel the file changes: Undo takes the whole load back there.
+    warp::ChannelSnapshot before = context().warp.snapshotChannel(channel);
+    if (before.warp != contents.channels[channel]) {
+      context().warp.pushChannelStep(channel, std::move(before));
     }
   }
   // The window takes the whole file at once; the link sends each present channel's tables in

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,13 @@ class SettingsFileController : public FeatureController {
   void setDialogs(std::unique_ptr<WarpFileDialogs> dialogs);
 
  private:
+  enum class FitToBox { Scale, AsItIs };
+  // For a file made at another output size than a channel the box has: asks whether to scale
+  // it to the box's output (the default) or apply it as it is; empty when cancelled. Asks
+  // nothing (AsItIs) when every size matches.
+  std::optional<FitToBox> askFitToBox(const warp::WarpFileContents& contents);
+  // Each present channel made at another size than the box's, scaled to the box's size.
+  warp::WarpFileContents scaledToBox(const warp::WarpFileContents& contents) const;
   // Checks the contents against the channels the box has, then streams them channel by channel.
   void load(const QString& fileName, const warp::WarpFileContents& contents);
   // Once the link has sent every channel of a load: closes the progress and says what went wrong.

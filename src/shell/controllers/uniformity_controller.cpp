@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 
@@ -152,7 +153,20 @@ void UniformityController::BtnUniformityUpdateClick() {
 }
 
 void UniformityController::BtnResetUniformityClick() {
-  context().uniformity.InitUniformity(context().CurrentChannel());
+  // The reset wipes every node of the channel on the box at once; the button sits close to
+  // Update, so it asks first and No is what Return gives.
+  const int channel = context().CurrentChannel();
+  QMessageBox question(QMessageBox::Question, m_page.window()->windowTitle(),
+                       tr("Reset the uniformity of CH %1?\nEvery node of the channel goes back "
+                          "to no correction, on the box too.")
+                           .arg(channel + 1),
+                       QMessageBox::Yes | QMessageBox::No, m_page.window());
+  question.setObjectName(QStringLiteral("ResetUniformityQuestion"));
+  question.setDefaultButton(QMessageBox::No);
+  if (question.exec() != QMessageBox::Yes) {
+    return;
+  }
+  context().uniformity.InitUniformity(channel);
   context().link.ResetUniformity();
   loadNode(nodeUnderCursor());
 }

@@ -38,7 +38,8 @@ class UniformityController : public FeatureController {
   // Applies the track bars' gain and offset to the node under the cursor: stored in the
   // channel's tables, sent to the box, remembered as the last applied values.
   void BtnUniformityUpdateClick();
-  // Every node of the channel back to unity gain and no offset, in the program and on the box.
+  // Asks first (No the default); on Yes every node of the channel back to unity gain and no
+  // offset, in the program and on the box.
   void BtnResetUniformityClick();
 
  private:

@@ -6,8 +6,6 @@
 #include "feature_controller.h"
 #include "picture_slider.h"
 
-class QAbstractSlider;
-
 namespace korvel2 {
 
 class VideoWallPage;
@@ -28,9 +26,6 @@ class VideoWallController : public FeatureController {
   void BtnOverLapResetClick();
 
  private:
-  // A new zoom resets that direction's pan to 0 and allows pan steps 0..zoom only.
-  void resetPan(std::int32_t adjust::ChannelPicture::*pan, QAbstractSlider& panSlider, int zoom);
-
   VideoWallPage& m_page;
   std::unique_ptr<PictureSliderTable> m_sliders;
 };

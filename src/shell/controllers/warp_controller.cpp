@@ -14,6 +14,7 @@
 
 #include "application.h"
 #include "box_cursor.h"
+#include "channel_upload.h"
 #include "link/device_link.h"
 #include "page_index.h"
 #include "warp/grid_modes.h"
@@ -93,6 +94,7 @@ WarpController::WarpController(WindowContext& context, WarpAdjustPage& page, QLa
   connect(ui.BtnGridRight, &QPushButton::clicked, this, &WarpController::BtnGridRightClick);
 
   connect(ui.BtnUndo, &QPushButton::clicked, this, &WarpController::BtnUndoClick);
+  connect(ui.BtnRedo, &QPushButton::clicked, this, &WarpController::BtnRedoClick);
   connect(ui.BtnReset, &QPushButton::clicked, this, &WarpController::BtnResetClick);
   connect(ui.TBAdjustStep, &QSlider::valueChanged, this, &WarpController::TBAdjustStepChange);
   connect(ui.CBSowCursor, &QCheckBox::clicked, this, &WarpController::CBSowCursorClick);
@@ -265,24 +267,63 @@ void WarpController::BtnGridRightClick() {
 
 // --- Undo and reset ------------------------------------------------------------------------
 
+warp::WarpModel::AddCurrentExtras WarpController::currentExtras(int channel) const {
+  return [this, channel](warp::ChannelSnapshot& now) {
+    now.picture = context().picture.at(static_cast<std::size_t>(channel));
+    now.uniformity = warp::UniformityNodes{context().uniformity.UniGainTable(channel),
+                                           context().uniformity.UniBiasTable(channel)};
+  };
+}
+
 void WarpController::BtnUndoClick() {
   const int channel = context().CurrentChannel();
+  finishHistoryStep("Undo", context().warp.undoStep(channel, currentExtras(channel)));
+}
+
+void WarpController::BtnRedoClick() {
+  const int channel = context().CurrentChannel();
+  finishHistoryStep("Redo", context().warp.redoStep(channel, currentExtras(channel)));
+}
+
+void WarpController::finishHistoryStep(const char* action, warp::HistoryStep step) {
+  const int channel = context().CurrentChannel();
   warp::WarpModel& model = context().warp;
-  const std::optional<warp::UndoRecord> record = model.restoreUndoRecord(channel);
-  if (record) {
-    BoxCursor& cursor = context().cursor;
+  BoxCursor& cursor = context().cursor;
+  warp::WarpStatus built = step.build;
+  if (step.record) {
     cursor.DrawCursor();
-    const warp::WarpStatus built = model.buildTablesInMode(channel, record->mode);
-    if (!built.ok()) {
-      Button5Click();
-      showException(std::make_exception_ptr(std::runtime_error(
-          "Undo: the warp tables of CH " + std::to_string(channel + 1) +
-          " could not be built, so the box keeps its earlier ones: " + built.message())));
-      return;
+    built = model.buildTablesInMode(channel, step.record->mode);
+  } else if (step.snapshot) {
+    // A whole channel came back: its picture and uniformity too when the step holds them, shown
+    // in the controls and sent after the tables.
+    if (step.snapshot->picture) {
+      context().picture.at(static_cast<std::size_t>(channel)) = *step.snapshot->picture;
     }
-    context().link.SendTable();
-    cursor.SetCursorColor(1);
+    if (step.snapshot->uniformity) {
+      context().uniformity.UniGainTable(channel) = step.snapshot->uniformity->gain;
+      context().uniformity.UniBiasTable(channel) = step.snapshot->uniformity->offset;
+    }
+    if (step.snapshot->picture || step.snapshot->uniformity) {
+      context().window.UpdataChannelData();
+    }
+    cursor.DrawCursor();
+  } else {
+    Button5Click();
+    return;
   }
+  if (!built.ok()) {
+    Button5Click();
+    showException(std::make_exception_ptr(std::runtime_error(
+        std::string(action) + ": the warp tables of CH " + std::to_string(channel + 1) +
+        " could not be built, so the box keeps its earlier ones: " + built.message())));
+    return;
+  }
+  context().link.SendTable();
+  if (step.snapshot && step.snapshot->picture) {
+    sendChannelPicture(context().link, channel, *step.snapshot->picture,
+                       step.snapshot->uniformity ? &*step.snapshot->uniformity : nullptr);
+  }
+  cursor.SetCursorColor(1);
   Button5Click();
 }
 

@@ -5,14 +5,11 @@
 
 #include <QPointer>
 
+#include "warp/warp_model.h"
+
 #include "feature_controller.h"
 
 class QLabel;
-
-namespace korvel2::warp {
-enum class GridDirection;
-struct GridMoveResult;
-}
 
 namespace korvel2 {
 
@@ -57,9 +54,13 @@ class WarpController : public FeatureController {
   void BtnGridLeftClick();
   void BtnGridRightClick();
 
-  // Takes back the last move of the channel (in the mode it was made in) and streams the tables.
+  // Takes back the channel's last step and streams the tables: a move (in the mode it was made
+  // in), or a reset or load as a whole (with the picture and uniformity values when the step
+  // holds them).
   void BtnUndoClick();
-  // The channel's warp back to no correction, on the box too; forgets its undo history.
+  // Does again what Undo took back last on the channel; a new edit drops what could be redone.
+  void BtnRedoClick();
+  // The channel's warp back to no correction, on the box too, as one undo step.
   void BtnResetClick();
 
   // The step track bar: the channel's AdjustStep, shown beside it.
@@ -94,6 +95,12 @@ class WarpController : public FeatureController {
   // What an accepted or refused move does besides the model: the cursor's colour, the tables
   // to the box (or a log line when they could not be built), the preview.
   void finishMove(const warp::GridMoveResult& moved);
+  // What an undo or redo step does besides the model: the cursor, the tables (and the picture
+  // values a whole-channel step holds) to the box, the preview.
+  void finishHistoryStep(const char* action, warp::HistoryStep step);
+  // Puts the channel's present picture and uniformity into a snapshot, for a step that holds
+  // them.
+  warp::WarpModel::AddCurrentExtras currentExtras(int channel) const;
   // A redraw of the preview once the running handler is over, when the grid it shows is final
   // (a channel switch builds the tables after the controls show the channel).
   void schedulePreview();

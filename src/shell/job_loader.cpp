@@ -1,0 +1,165 @@
+#include "job_loader.h"
+
+#include <QProgressDialog>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+#include "job/job_state.h"
+#include "job/job_upload.h"
+#include "link/device_link.h"
+#include "warp/warp_model.h"
+
+namespace korvel2 {
+
+namespace {
+
+QString channelList(const std::vector<int>& channels) {
+  QStringList names;
+  for (const int channel : channels) {
+    names << QStringLiteral("CH %1").arg(channel);
+  }
+  return names.join(QStringLiteral(", "));
+}
+
+unsigned maskOf(const std::vector<int>& channels) {
+  unsigned mask = 0;
+  for (const int channel : channels) {
+    mask |= 1U << (channel - 1);
+  }
+  return mask;
+}
+
+}  // namespace
+
+JobLoader::JobLoader(WindowContext& context, QWidget& window, QObject* parent)
+    : QObject(parent), m_context(context), m_window(window) {}
+
+JobLoader::~JobLoader() = default;
+
+bool JobLoader::load(const job::Job& job, const QString& origin) {
+  WindowActions& window = m_context.window;
+  if (running()) {
+    // A second job would interleave its channels with the first's.
+    window.showWarning(
+        tr("%1: a job is still being sent to the box. Try again when it is done.").arg(origin));
+    return false;
+  }
+  link::DeviceLink& link = m_context.link;
+  const bool connected = link.Connected();
+  // Without a box every channel of the job goes into the window; with one, the channels it has.
+  const unsigned channelMask = connected ? window.ChannelMask() : 0xFU;
+  // Checked on copies first, so a refused job changes nothing; then taken in whole.
+  {
+    warp::WarpModel trialWarp = m_context.warp;
+    adjust::PictureSettings trialPicture = m_context.picture;
+    adjust::UniformityTables trialUniformity = m_context.uniformity;
+    const auto tried = job::applyJob(job, channelMask, trialWarp, trialPicture, trialUniformity);
+    if (!tried) {
+      window.showWarning(
+          tr("%1\n%2.\nNothing was changed.").arg(origin, QString::fromStdString(tried.message())));
+      return false;
+    }
+    if (m_beforeChange) {
+      m_beforeChange(maskOf(tried.value().applied));
+    }
+  }
+  const auto applied =
+      job::applyJob(job, channelMask, m_context.warp, m_context.picture, m_context.uniformity);
+  const int current = link.CurrentChannel();
+  window.UpdataChannelData();
+  m_context.warp.CopyGridToFinal(current);
+  if (!applied.value().leftOut.empty()) {
+    window.AppendLog(tr("%1: not on this box, not loaded: %2")
+                         .arg(origin, channelList(applied.value().leftOut)));
+  }
+  if (!connected) {
+    emit finished(true);
+    return true;
+  }
+
+  m_origin = origin;
+  m_upload = std::make_unique<job::JobUpload>(
+      link, job::LinkTableSlots{m_context.warp.XTable, m_context.warp.YTable}, job, channelMask);
+  m_progress = new QProgressDialog(&m_window);
+  m_progress->setObjectName(QStringLiteral("JobLoadProgress"));
+  m_progress->setWindowTitle(origin);
+  m_progress->setWindowModality(Qt::WindowModal);
+  m_progress->setMinimumDuration(0);
+  m_progress->setAutoClose(false);
+  m_progress->setAutoReset(false);
+  m_progress->setAttribute(Qt::WA_DeleteOnClose);
+  connect(m_progress, &QProgressDialog::canceled, this, &JobLoader::cancel);
+  m_upload->onProgress([this](const job::UploadProgress& step) {
+    if (!m_progress) {
+      return;
+    }
+    m_progress->setRange(0, step.channelCount * step.stepCount);
+    m_progress->setValue((step.channelNumber - 1) * step.stepCount + step.step - 1);
+    m_progress->setLabelText(tr("Sending CH %1 to the box (channel %2 of %3, step %4 of %5)")
+                                 .arg(step.channel)
+                                 .arg(step.channelNumber)
+                                 .arg(step.channelCount)
+                                 .arg(step.step)
+                                 .arg(step.stepCount));
+    m_progress->show();
+  });
+  m_upload->onFinished([this](const job::UploadSummary& summary) {
+    // Runs from inside the upload: it is released once this handler has returned.
+    QMetaObject::invokeMethod(
+        this, [this, summary] { uploadFinished(summary); }, Qt::QueuedConnection);
+  });
+  m_upload->start();
+  return true;
+}
+
+void JobLoader::cancel() {
+  if (m_upload) {
+    m_upload->cancel();
+  }
+}
+
+void JobLoader::exchangeTimedOut(std::string_view exchange) {
+  if (m_upload) {
+    m_upload->exchangeTimedOut(exchange);
+  }
+}
+
+void JobLoader::uploadFinished(const job::UploadSummary& summary) {
+  m_upload.reset();
+  if (m_progress) {
+    m_progress->close();
+  }
+  QStringList lines;
+  if (!summary.sent.empty()) {
+    lines << tr("Sent to the box: %1.").arg(channelList(summary.sent));
+  }
+  if (!summary.notOnBox.empty()) {
+    lines << tr("Not on this box, not sent: %1.").arg(channelList(summary.notOnBox));
+  }
+  if (!summary.problem.empty()) {
+    lines << tr("Nothing was sent: %1.").arg(QString::fromStdString(summary.problem));
+  }
+  if (summary.unanswered) {
+    lines << tr("CH %1 was not acknowledged: the box did not answer (%2).")
+                 .arg(*summary.unanswered)
+                 .arg(QString::fromStdString(summary.unansweredExchange));
+  }
+  if (summary.cancelled) {
+    lines << tr(
+        "Cancelled: the channels not named above may still show their earlier settings "
+        "on the box.");
+  }
+  if (summary.disconnected) {
+    lines << tr("The box was disconnected.");
+  }
+  const QString text = m_origin + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+  m_context.window.AppendLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  // A complete load that left nothing out needs no message; anything else is told.
+  if (!summary.complete() || !summary.notOnBox.empty()) {
+    m_context.window.showWarning(text);
+  }
+  emit finished(summary.complete());
+}
+
+}  // namespace korvel2

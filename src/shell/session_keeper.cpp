@@ -1,0 +1,177 @@
+#include "session_keeper.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+#include <chrono>
+#include <utility>
+
+#include "job/job_state.h"
+#include "job/session_store.h"
+#include "job_loader.h"
+#include "link/device_link.h"
+#include "warp/warp_model.h"
+
+namespace korvel2 {
+
+namespace {
+
+constexpr int kRememberIntervalMs = 1000;
+
+QString channelsOf(const job::Job& session) {
+  QStringList channels;
+  for (const job::ChannelJob& channel : session.channels) {
+    channels << QStringLiteral("CH %1 (%2 x %3)")
+                    .arg(channel.channel)
+                    .arg(channel.warp.OutputWidth)
+                    .arg(channel.warp.OutputHeight);
+  }
+  return channels.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+SessionKeeper::SessionKeeper(WindowContext& context, JobLoader& loader, QWidget& window,
+                             const std::filesystem::path& folder, QObject* parent)
+    : QObject(parent), m_context(context), m_loader(loader), m_window(window) {
+  if (!folder.empty()) {
+    m_store = std::make_unique<job::SessionStore>(job::SessionStore::Options{
+        folder, std::chrono::milliseconds(kRememberIntervalMs), [this](const std::string& line) {
+          // From the store's thread: the log belongs to the UI thread.
+          QMetaObject::invokeMethod(
+              this,
+              [this, text = QString::fromStdString(line)] { m_context.window.AppendLog(text); },
+              Qt::QueuedConnection);
+        }});
+  }
+  m_rememberLater.setSingleShot(true);
+  connect(&m_rememberLater, &QTimer::timeout, this, [this] {
+    if (m_context.link.idle()) {
+      rememberNow();
+    }  // otherwise the link's next idle moment remembers
+  });
+}
+
+SessionKeeper::~SessionKeeper() = default;
+
+void SessionKeeper::channelsSetUp() {
+  m_keeping = false;
+  m_boxKey = m_context.link.BoxSerial();
+  if (!enabled() || m_boxKey.empty()) {
+    return;
+  }
+  // The question waits until the set-up's commands are through, so a restore is sent after them.
+  m_context.link.whenDone([this] { offerRestore(); });
+}
+
+void SessionKeeper::offerRestore() {
+  if (!m_context.Connected() || m_boxKey != m_context.link.BoxSerial()) {
+    return;  // the connection ended meanwhile
+  }
+  const auto recalled = m_store->recall(m_boxKey);
+  if (!recalled) {
+    startKeeping();  // no session: the connection sends nothing new
+    return;
+  }
+  if (!recalled->ok()) {
+    // A damaged session is left where it is for the user to look at, and not written over
+    // until something new reaches the box.
+    m_context.window.AppendLog(tr("The box's last session cannot be read: %1")
+                                   .arg(QString::fromStdString(recalled->message())));
+    startKeeping();
+    return;
+  }
+  const job::Job session = recalled->value();
+  m_question = new QMessageBox(QMessageBox::Question, tr("Restore the box's last session"),
+                               QString(), QMessageBox::NoButton, &m_window);
+  m_question->setObjectName(QStringLiteral("RestoreSessionQuestion"));
+  m_question->setAttribute(Qt::WA_DeleteOnClose);
+  m_question->setWindowModality(Qt::WindowModal);
+  m_question->setText(
+      tr("This box (%1) was last adjusted with this program on %2: %3.\n\n"
+         "Restore those settings? They are sent to the box. Or start from the defaults: the "
+         "window shows the defaults and the box keeps what it shows now.")
+          .arg(boxName(), QString::fromStdString(session.savedAt), channelsOf(session)));
+  QPushButton* restoreButton = m_question->addButton(tr("Restore"), QMessageBox::AcceptRole);
+  restoreButton->setObjectName(QStringLiteral("RestoreButton"));
+  QPushButton* defaultsButton =
+      m_question->addButton(tr("Start from Defaults"), QMessageBox::RejectRole);
+  defaultsButton->setObjectName(QStringLiteral("DefaultsButton"));
+  m_question->setDefaultButton(restoreButton);
+  m_question->setEscapeButton(defaultsButton);
+  connect(m_question, &QMessageBox::finished, this, [this, session, restoreButton] {
+    const bool restoreChosen = m_question && m_question->clickedButton() == restoreButton;
+    if (!m_context.Connected() || m_boxKey != m_context.link.BoxSerial()) {
+      return;
+    }
+    if (restoreChosen) {
+      restore(session);
+    }
+    startKeeping();
+  });
+  m_question->open();
+}
+
+void SessionKeeper::restore(const job::Job& session) {
+  m_loader.load(session, tr("The box's last session"));
+}
+
+void SessionKeeper::startKeeping() {
+  m_keeping = true;
+  m_sinceRemembered.invalidate();
+}
+
+void SessionKeeper::boxCaughtUp() {
+  if (!m_keeping || !m_context.Connected()) {
+    return;
+  }
+  if (m_sinceRemembered.isValid() && m_sinceRemembered.elapsed() < kRememberIntervalMs) {
+    if (!m_rememberLater.isActive()) {
+      m_rememberLater.start(kRememberIntervalMs - static_cast<int>(m_sinceRemembered.elapsed()));
+    }
+    return;
+  }
+  rememberNow();
+}
+
+void SessionKeeper::disconnecting() {
+  if (m_question) {
+    m_question->close();  // the box it asked about is going
+  }
+  if (m_keeping && m_context.Connected()) {
+    rememberNow();
+  }
+  m_keeping = false;
+  m_rememberLater.stop();
+  if (m_store) {
+    m_store->flush();
+  }
+}
+
+void SessionKeeper::rememberNow() {
+  if (!m_store || m_boxKey.empty()) {
+    return;
+  }
+  m_rememberLater.stop();
+  m_sinceRemembered.start();
+  // Copies of the window's state: the job (with its table builds for the final grids) is made
+  // on the store's thread.
+  auto warp = std::make_shared<warp::WarpModel>(m_context.warp);
+  for (int channel = 0; channel < warp::kChannelCount; ++channel) {
+    warp->channel(channel).UndoStack.clear();
+  }
+  auto picture = std::make_shared<adjust::PictureSettings>(m_context.picture);
+  auto uniformity = std::make_shared<adjust::UniformityTables>(m_context.uniformity);
+  m_store->remember(m_boxKey, [warp, picture, uniformity, mask = m_context.window.ChannelMask(),
+                               key = m_boxKey, firmware = m_firmware] {
+    return job::captureJob(*warp, *picture, *uniformity, mask, key, firmware,
+                           job::currentUtcTime());
+  });
+}
+
+QString SessionKeeper::boxName() const {
+  return tr("serial or USB port %1").arg(QString::fromStdString(m_boxKey));
+}
+
+}  // namespace korvel2

@@ -1,0 +1,80 @@
+// The box's last session, as the window keeps it: after changes have reached the box, what the
+// window holds is remembered for that box in the state folder (by the session store, off the UI
+// thread, at most once a second); on Connect to a box with a remembered session the window asks
+// whether to restore it (sent to the box) or to start from the defaults.
+//
+// Nothing is remembered from the Connect until the question is answered (or there was none to
+// ask), so a session is never overwritten by the defaults a connection starts with.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "job/job.h"
+#include "window_context.h"
+
+#include <QMessageBox>
+
+namespace korvel2::job {
+class SessionStore;
+}
+
+namespace korvel2 {
+
+class JobLoader;
+
+class SessionKeeper : public QObject {
+  Q_OBJECT
+
+ public:
+  // Sessions live in `folder`; an empty folder keeps none (a window made for a test).
+  SessionKeeper(WindowContext& context, JobLoader& loader, QWidget& window,
+                const std::filesystem::path& folder, QObject* parent = nullptr);
+  ~SessionKeeper() override;
+
+  bool enabled() const { return m_store != nullptr; }
+
+  // --- What the window tells it ----------------------------------------------------------------
+  // A connection's channel set-up is done (the window shows the defaults): once the link has
+  // done what the set-up queued, ask about the box's session, if it has one.
+  void channelsSetUp();
+  void boxVersion(int version) { m_firmware = version; }
+  // The link has done everything asked of it: what the window holds has reached the box.
+  void boxCaughtUp();
+  // The box is about to be let go (Disconnect, closing, a stop signal): remember what it holds
+  // now and wait until it is written.
+  void disconnecting();
+
+  // The restore question while it is open (tests answer it).
+  QMessageBox* question() const { return m_question; }
+
+ private:
+  void offerRestore();
+  void restore(const job::Job& session);
+  void startKeeping();
+  void rememberNow();
+  QString boxName() const;
+
+  WindowContext& m_context;
+  JobLoader& m_loader;
+  QWidget& m_window;
+  std::unique_ptr<job::SessionStore> m_store;
+  // The box the window is connected to (its serial, or its port path), and its firmware.
+  std::string m_boxKey;
+  std::optional<int> m_firmware;
+  // Remembering is on between the answer (or no question) and the box being let go.
+  bool m_keeping = false;
+  QPointer<QMessageBox> m_question;
+  // The window copies its state for the store at most once a second.
+  QElapsedTimer m_sinceRemembered;
+  QTimer m_rememberLater;
+};
+
+}  // namespace korvel2

@@ -1,0 +1,134 @@
+// The box's last session through the real window and the virtual box: what reached the box is
+// kept when the box is let go, and the next Connect (in a new window, as after a restart) offers
+// it back; Restore sends it, Start from Defaults sends nothing new.
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "adjust/channel_picture.h"
+#include "job/job_file.h"
+#include "job/session_store.h"
+#include "job_loader.h"
+#include "picture_scroll_bar.h"
+#include "session_keeper.h"
+#include "shell_test_support.h"
+#include "sim/box_protocol.h"
+#include "sim/virtual_box.h"
+#include "warp/warp_model.h"
+
+namespace korvel2::testing {
+namespace {
+
+constexpr std::uint32_t kParameterCommand = 0x3001;
+constexpr std::uint32_t kTableChunk = 0x1001;
+
+std::string parameterText(const sim::ReceivedReport& report) {
+  const auto* text = reinterpret_cast<const char*>(report.bytes.data()) + link::offset::kPayload;
+  return std::string(text + 3, text + 10);
+}
+
+// The connected window's CH 1 with a left blend of 800 and the first point moved right, both
+// sent; then the box is let go with Disconnect.
+void adjustAndDisconnect(const WindowOnBox& window) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window.control<QTabWidget>("PCMain").setCurrentIndex(TMainForm::kEdgeBlend1Page);
+  auto& left = window.control<PictureScrollBar>("SBEdgeLeft");
+  left.setFocus();
+  QTest::keyClick(&left, Qt::Key_End);
+  ASSERT_TRUE(waitFor([&] { return !window.received(kParameterCommand).empty(); }));
+  window.control<QTabWidget>("PCMain").setCurrentIndex(TMainForm::kWarpAdjustPage);
+  window.control<QAbstractButton>("BtnGridRight").click();
+  window.settleLink();
+  ASSERT_EQ(window->channelPicture(0).EdgeLeft, 800);
+  // In the 2x2 mode the points are the frame corners.
+  ASSERT_NE(window->warpModel().channel(0).WarpCornerOffset[0].x, 0);
+  window.control<QAbstractButton>("LinkBtn").click();
+  ASSERT_TRUE(window.waitForRelease());
+}
+
+QMessageBox* restoreQuestion(const WindowOnBox& window) {
+  QMessageBox* question = nullptr;
+  waitFor([&] {
+    question = window->sessionKeeper().question();
+    return question != nullptr && question->isVisible();
+  });
+  return question;
+}
+
+TEST(SessionTest, ANewWindowOffersTheBoxsLastSessionAndRestoreSendsIt) {
+  ProgramFolder folder;
+  QTemporaryDir state;
+  warp::OffsetPair moved;
+  {
+    auto window = folder.openWindowKeepingSessions(state.path());
+    window.connect();
+    adjustAndDisconnect(window);
+    moved = window->warpModel().channel(0).WarpCornerOffset[0];
+  }
+  const auto kept = job::readJobFile(std::filesystem::path(state.path().toStdString()) /
+                                     "box-K2VIRTUAL0001.k2job");
+  ASSERT_TRUE(kept.ok()) << kept.message();
+  ASSERT_EQ(kept.value().channels.size(), 4u);
+  EXPECT_EQ(kept.value().channels[0].picture.EdgeLeft, 800);
+
+  auto window = folder.openWindowKeepingSessions(state.path());
+  window.connect();
+  window->show();
+  QMessageBox* question = restoreQuestion(window);
+  ASSERT_NE(question, nullptr);
+  EXPECT_TRUE(question->text().contains(QStringLiteral("K2VIRTUAL0001"))) << question->text().toStdString();
+  EXPECT_TRUE(question->text().contains(QStringLiteral("CH 1 (1920 x 1080)"))) << question->text().toStdString();
+  // Restore is the default: Return restores.
+  QTest::keyClick(question, Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return !window->jobLoader().running(); }));
+  window.settleLink();
+
+  EXPECT_EQ(window->channelPicture(0).EdgeLeft, 800);
+  EXPECT_EQ(window->warpModel().channel(0).WarpCornerOffset[0], moved);
+  bool leftBlendSent = false;
+  for (const sim::ReceivedReport& report : window.received(kParameterCommand)) {
+    leftBlendSent |= parameterText(report) == "LEB+800" && report.bytes[link::offset::kChannel] == 0;
+  }
+  EXPECT_TRUE(leftBlendSent);
+  // Every channel's tables went to the box; CH 1's show the moved point.
+  EXPECT_EQ(window.received(kTableChunk).size(), 4u * 42u) << "42 X chunks a channel";
+  warp::WarpModel expected = window->warpModel();
+  ASSERT_TRUE(expected.BuildWarpTables(0).ok());
+  std::optional<link::WarpTable> applied;
+  window.box->inspect([&](const sim::BoxProtocol& box) { applied = box.channel(0).appliedX; });
+  ASSERT_TRUE(applied.has_value());
+  EXPECT_EQ(*applied, expected.XTable);
+}
+
+TEST(SessionTest, StartFromDefaultsSendsNothingNewAndABoxWithoutSessionIsNotAsked) {
+  ProgramFolder folder;
+  QTemporaryDir state;
+  {
+    auto window = folder.openWindowKeepingSessions(state.path());
+    window.connect();
+    window.settleLink();
+    QTest::qWait(50);
+    EXPECT_EQ(window->sessionKeeper().question(), nullptr) << "no session yet: nothing to ask";
+    adjustAndDisconnect(window);
+  }
+  auto window = folder.openWindowKeepingSessions(state.path());
+  window.connect();
+  QMessageBox* question = restoreQuestion(window);
+  ASSERT_NE(question, nullptr);
+  QTest::keyClick(question, Qt::Key_Escape);
+  window.settleLink();
+  EXPECT_TRUE(window.received(kParameterCommand).empty());
+  EXPECT_TRUE(window.received(kTableChunk).empty());
+  EXPECT_EQ(window->channelPicture(0).EdgeLeft, 0);
+}
+
+}  // namespace
+}  // namespace korvel2::testing

@@ -1,0 +1,135 @@
+#include "box_session.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "link/hidapi_transport.h"
+#include "link/report_trace.h"
+#include "sim/virtual_box.h"
+
+namespace korvel2::tools {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWakeUp{100};
+
+}  // namespace
+
+BoxSession::BoxSession(const BoxSessionOptions& options)
+    : clock_(std::make_unique<link::SystemClock>()) {
+  if (options.trace) {
+    trace_ = std::make_unique<link::ReportTraceFile>(*options.trace, *clock_);
+  }
+  if (options.virtualBox) {
+    auto box = std::make_unique<sim::VirtualBox>(
+        *clock_, sim::VirtualBoxConfig::fourChannelPreset(), options.virtualBoxTiming);
+    for (const sim::FaultSpec& fault : options.virtualBoxFaults) {
+      box->faults().add(fault);
+    }
+    transport_ = std::move(box);
+  } else {
+    transport_ = link::makeHidapiTransport([](std::string_view line) {
+      std::fprintf(stderr, "korvel2-cli: %.*s\n", static_cast<int>(line.size()), line.data());
+    });
+  }
+  std::vector<link::ReportObserver*> observers;
+  if (trace_) {
+    observers.push_back(trace_.get());
+  }
+  link_ = std::make_unique<link::DeviceLink>(
+      *transport_, *clock_, *this,
+      link::LinkTables{xTable_, yTable_, gainTables_, biasTables_, [](int) { return 0; }},
+      std::move(observers));
+  link_->setWantedSerial(options.serial);
+  // The transport's first device-change notice: the link enumerates.
+  link_->uiQueue().drain();
+}
+
+BoxSession::~BoxSession() {
+  link_.reset();  // stops the threads before the transport and the trace go
+}
+
+std::vector<link::HidDeviceInfo> BoxSession::boxes() {
+  std::vector<link::HidDeviceInfo> found;
+  for (const link::HidDeviceInfo& device : transport_->enumerate()) {
+    if (device.vendorId == link::kBoxVendorId && device.productId == link::kBoxProductId) {
+      found.push_back(device);
+    }
+  }
+  return found;
+}
+
+bool BoxSession::connect(const std::string& serial, std::string& problem) {
+  if (!serial.empty()) {
+    link_->setWantedSerial(serial);
+  }
+  link_->uiQueue().drain();
+  if (!present_) {
+    problem = serial.empty() ? "no box found" : "no box with serial " + serial;
+    return false;
+  }
+  link_->LinkBtnClick();
+  if (!link_->Connected()) {
+    problem = "the box could not be opened";
+    return false;
+  }
+  // The version and information requests went out with the connection; the information reply
+  // tells the channels.
+  const int timeoutsBefore = timeouts_;
+  runUntil([&] { return information_ || (timeouts_ != timeoutsBefore && link_->idle()); });
+  if (!information_) {
+    problem = connected_ ? "the box did not answer (" + lastTimeout_ + ")"
+                         : "the box was disconnected";
+    return false;
+  }
+  return true;
+}
+
+void BoxSession::runUntil(const std::function<bool()>& done) {
+  link::UiTaskQueue& queue = link_->uiQueue();
+  for (;;) {
+    queue.drain();
+    if (done() || !link_->Connected()) {
+      return;
+    }
+    queue.waitForTask(kWakeUp);
+  }
+}
+
+void BoxSession::release() {
+  runUntil([&] { return link_->idle(); });
+  link_.reset();
+}
+
+unsigned BoxSession::channelMask() const {
+  unsigned mask = 0;
+  for (int channel = 0; channel < 4; ++channel) {
+    const link::Resolution& output = information_->output[static_cast<std::size_t>(channel)];
+    if (output.width != 0 && output.height != 0) {
+      mask |= 1U << channel;
+    }
+  }
+  return mask;
+}
+
+void BoxSession::appendLog(std::string_view line) {
+  (void)line;  // the link's log is the window's; the tool says what matters itself
+}
+
+void BoxSession::connectionChanged(bool connected) {
+  connected_ = connected;
+}
+
+void BoxSession::SetupChannel(const link::BoxInformation& information) {
+  information_ = information;
+}
+
+void BoxSession::exchangeTimedOut(std::string_view exchange) {
+  ++timeouts_;
+  lastTimeout_ = std::string(exchange);
+  if (timeout_) {
+    timeout_(exchange);
+  }
+}
+
+}  // namespace korvel2::tools
