@@ -22,6 +22,9 @@ void placeBesideMainWindow(QWidget& mainWindow, QWidget& window, PlacementReques
   }
   request.wanted += frame;
   request.minimum += frame;
+  if (!request.roomLeftFor.isEmpty()) {
+    request.roomLeftFor += frame;
+  }
   const Placement placement =
       placeBesideMain(screen->availableGeometry(), main, others, request);
   if (placement.main != main) {
@@ -29,6 +32,11 @@ void placeBesideMainWindow(QWidget& mainWindow, QWidget& window, PlacementReques
   }
   window.resize(placement.window.size() - frame);
   window.move(placement.window.topLeft());
+}
+
+bool isOpenBesideMainWindow(const QWidget& mainWindow, const QString& objectName) {
+  const auto* window = mainWindow.findChild<QWidget*>(objectName, Qt::FindDirectChildrenOnly);
+  return window != nullptr && window->isVisible();
 }
 
 }  // namespace korvel2

@@ -3,6 +3,8 @@
 // window_placement.h).
 #pragma once
 
+#include <QString>
+
 #include "window_placement.h"
 
 class QWidget;
@@ -14,5 +16,13 @@ namespace korvel2 {
 // window system's frame, taken as the main window has it, is added here). Does nothing while
 // the main window has no screen.
 void placeBesideMainWindow(QWidget& mainWindow, QWidget& window, PlacementRequest request);
+
+// Whether the window named `objectName` is open beside `mainWindow`.
+bool isOpenBesideMainWindow(const QWidget& mainWindow, const QString& objectName);
+
+// The warp preview and the projector view are used together: the smallest client sizes they take
+// beside the main window, so the one opened first can leave the other room.
+inline constexpr QSize kSmallestPreviewBeside{385, 221};
+inline constexpr QSize kSmallestProjectorViewBeside{320, 220};
 
 }  // namespace korvel2

@@ -24,7 +24,7 @@ namespace korvel2 {
 namespace {
 
 constexpr QSize kDefaultSize{800, 500};
-constexpr QSize kMinimumSize{320, 220};
+constexpr QSize kMinimumSize = kSmallestProjectorViewBeside;
 
 QString percentOf(double scale) {
   return QStringLiteral("%1 %").arg(std::max(1L, std::lround(scale * 100)));
@@ -218,10 +218,14 @@ void ProjectorViewWindow::showHelp() {
 void ProjectorViewWindow::open() {
   if (!m_placed) {
     m_placed = true;
-    // Below first: the view is wide, and a wide window fits best under the main window.
+    // Below first: the view is wide, and a wide window fits best under the main window. It
+    // leaves the warp preview room unless that is open already.
+    const bool previewOpen =
+        isOpenBesideMainWindow(m_mainWindow, QStringLiteral("WarpPreviewWindow"));
     placeBesideMainWindow(m_mainWindow, *this,
                           {kDefaultSize, kMinimumSize, false,
-                           {Qt::BottomEdge, Qt::RightEdge, Qt::LeftEdge, Qt::TopEdge}});
+                           {Qt::BottomEdge, Qt::RightEdge, Qt::LeftEdge, Qt::TopEdge},
+                           previewOpen ? QSize() : kSmallestPreviewBeside});
   }
   show();
   raise();

@@ -11,8 +11,6 @@ namespace korvel2 {
 namespace {
 
 constexpr QSize kMinimumSize{240, 150};
-// Beside the main window the preview may shrink to this part of its size, and no further.
-constexpr double kSmallestScaleBeside = 0.6;
 
 }  // namespace
 
@@ -34,10 +32,13 @@ void WarpPreviewWindow::open() {
   if (!m_placed) {
     m_placed = true;
     // A picture: it keeps its proportions, preferring the right side where it is read beside
-    // the warp page's arrows.
+    // the warp page's arrows; it leaves the projector view room unless that is open already.
+    const bool viewOpen =
+        isOpenBesideMainWindow(m_mainWindow, QStringLiteral("ProjectorViewWindow"));
     placeBesideMainWindow(m_mainWindow, *this,
-                          {size(), kPreviewImageSize * kSmallestScaleBeside, true,
-                           {Qt::RightEdge, Qt::LeftEdge, Qt::BottomEdge, Qt::TopEdge}});
+                          {size(), kSmallestPreviewBeside, true,
+                           {Qt::RightEdge, Qt::LeftEdge, Qt::BottomEdge, Qt::TopEdge},
+                           viewOpen ? QSize() : kSmallestProjectorViewBeside});
   }
   show();
   raise();

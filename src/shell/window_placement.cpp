@@ -87,10 +87,22 @@ QRect positioned(const QRect& room, const QRect& main, Qt::Edge side, const QSiz
   return {QPoint(x, y), size};
 }
 
-// The best place beside the main window where it stands, or nothing when no side has room.
 std::optional<QRect> besideMain(const QRect& free, const QRect& main,
-                                const std::vector<QRect>& others,
-                                const PlacementRequest& request) {
+                                const std::vector<QRect>& others, const PlacementRequest& request,
+                                bool leaveRoom);
+
+// Whether, with a window at `placed`, a window of `size` still finds room beside the main window.
+bool leavesRoomFor(const QRect& free, const QRect& main, std::vector<QRect> others,
+                   const QRect& placed, const QSize& size) {
+  others.push_back(placed);
+  return besideMain(free, main, others, PlacementRequest{size, size}, false).has_value();
+}
+
+// The best place beside the main window where it stands, or nothing when no side has room.
+// With `leaveRoom`, only places that leave the request's `roomLeftFor` room count.
+std::optional<QRect> besideMain(const QRect& free, const QRect& main,
+                                const std::vector<QRect>& others, const PlacementRequest& request,
+                                bool leaveRoom) {
   std::optional<QRect> best;
   for (const Qt::Edge side : request.sides) {
     QRect room = sideStrip(free, main, side);
@@ -107,32 +119,32 @@ std::optional<QRect> besideMain(const QRect& free, const QRect& main,
     if (!size.isValid()) {
       continue;
     }
+    const QRect place = positioned(room, main, side, size);
+    if (leaveRoom && !leavesRoomFor(free, main, others, place, request.roomLeftFor)) {
+      continue;
+    }
     // Whole, or nearly so: the side's place in the order counts more than a little more room.
     if (areaOf(size) * 4 >= areaOf(request.wanted) * 3) {
-      return positioned(room, main, side, size);
+      return place;
     }
     if (!best || areaOf(size) > areaOf(best->size())) {
-      best = positioned(room, main, side, size);
+      best = place;
     }
   }
   return best;
 }
 
-}  // namespace
-
-Placement placeBesideMain(const QRect& freeArea, const QRect& mainFrame,
-                          const std::vector<QRect>& others, const PlacementRequest& request) {
-  if (const std::optional<QRect> beside = besideMain(freeArea, mainFrame, others, request)) {
-    return {mainFrame, *beside, true};
-  }
-  // No room where the main window stands: try it in each corner of the free area, away from
-  // the windows already open, and keep the corner that shows the new window largest.
+// The main window moved to the corner of the free area that shows the new window largest beside
+// it, away from the windows already open; nothing when no corner gives it room.
+std::optional<Placement> inACorner(const QRect& free, const QRect& mainFrame,
+                                   const std::vector<QRect>& others,
+                                   const PlacementRequest& request, bool leaveRoom) {
   const QSize mainSize = mainFrame.size();
   const std::array<QPoint, 4> corners{
-      freeArea.topLeft(),
-      QPoint(freeArea.right() + 1 - mainSize.width(), freeArea.top()),
-      QPoint(freeArea.left(), freeArea.bottom() + 1 - mainSize.height()),
-      QPoint(freeArea.right() + 1 - mainSize.width(), freeArea.bottom() + 1 - mainSize.height()),
+      free.topLeft(),
+      QPoint(free.right() + 1 - mainSize.width(), free.top()),
+      QPoint(free.left(), free.bottom() + 1 - mainSize.height()),
+      QPoint(free.right() + 1 - mainSize.width(), free.bottom() + 1 - mainSize.height()),
   };
   std::optional<Placement> best;
   for (const QPoint& corner : corners) {
@@ -143,13 +155,33 @@ Placement placeBesideMain(const QRect& freeArea, const QRect& mainFrame,
     if (coversAnother) {
       continue;
     }
-    const std::optional<QRect> beside = besideMain(freeArea, moved, others, request);
+    const std::optional<QRect> beside = besideMain(free, moved, others, request, leaveRoom);
     if (beside && (!best || areaOf(beside->size()) > areaOf(best->window.size()))) {
       best = Placement{moved, *beside, true};
     }
   }
-  if (best) {
-    return *best;
+  return best;
+}
+
+}  // namespace
+
+Placement placeBesideMain(const QRect& freeArea, const QRect& mainFrame,
+                          const std::vector<QRect>& others, const PlacementRequest& request) {
+  // First the places that leave the next window room, where the main window stands, then with
+  // the main window in a corner; then the same without that room.
+  std::vector<bool> leavingRoom{false};
+  if (!request.roomLeftFor.isEmpty()) {
+    leavingRoom.insert(leavingRoom.begin(), true);
+  }
+  for (const bool leaveRoom : leavingRoom) {
+    if (const std::optional<QRect> beside =
+            besideMain(freeArea, mainFrame, others, request, leaveRoom)) {
+      return {mainFrame, *beside, true};
+    }
+    if (const std::optional<Placement> moved =
+            inACorner(freeArea, mainFrame, others, request, leaveRoom)) {
+      return *moved;
+    }
   }
   const QSize size = request.wanted.boundedTo(freeArea.size());
   return {mainFrame,

@@ -21,6 +21,11 @@ struct PlacementRequest {
   // takes it whole or nearly (at least three quarters of its area) wins; when none does, the
   // side that shows it largest.
   std::array<Qt::Edge, 4> sides{Qt::RightEdge, Qt::LeftEdge, Qt::BottomEdge, Qt::TopEdge};
+  // The smallest size of a window that is likely to open beside the main window next (the
+  // other picture window); empty when none is. Places that still leave it room beside the main
+  // window come first, even when the main window must move for them: then the next window finds
+  // room without moving the main window a second time.
+  QSize roomLeftFor;
 };
 
 struct Placement {
@@ -31,9 +36,10 @@ struct Placement {
 
 // Places a window beside `mainFrame` within `freeArea` (the screen less its task bars), clear of
 // the main window and of `others` (the frames of the secondary windows already open). When no
-// side has room for at least the minimum, the main window moves to a corner of the free area
-// that gives the window room (the others stay where they are and the main window never lands
-// on them); only when no corner helps does the window go over the screen's bottom right corner.
+// side has room for at least the minimum (and for `roomLeftFor` beside it), the main window
+// moves to a corner of the free area that gives the window room (the others stay where they are
+// and the main window never lands on them); only when no corner helps does the window go over
+// the screen's bottom right corner.
 Placement placeBesideMain(const QRect& freeArea, const QRect& mainFrame,
                           const std::vector<QRect>& others, const PlacementRequest& request);
 

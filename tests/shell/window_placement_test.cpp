@@ -11,12 +11,20 @@ namespace korvel2 {
 namespace {
 
 // The main window (with its status line) and the two windows that open beside it, as the
-// program asks for them.
+// program asks for them while the other one is closed: each leaves the other room.
 constexpr QSize kMainWindow{672, 444};
 const PlacementRequest kPreview{{641, 369}, {385, 221}, true,
-                                {Qt::RightEdge, Qt::LeftEdge, Qt::BottomEdge, Qt::TopEdge}};
+                                {Qt::RightEdge, Qt::LeftEdge, Qt::BottomEdge, Qt::TopEdge},
+                                {320, 220}};
 const PlacementRequest kProjectorView{{800, 500}, {320, 220}, false,
-                                      {Qt::BottomEdge, Qt::RightEdge, Qt::LeftEdge, Qt::TopEdge}};
+                                      {Qt::BottomEdge, Qt::RightEdge, Qt::LeftEdge, Qt::TopEdge},
+                                      {385, 221}};
+
+// The same request once the other window is open: nothing more to leave room for.
+PlacementRequest alone(PlacementRequest request) {
+  request.roomLeftFor = {};
+  return request;
+}
 
 QRect centredIn(const QRect& area, const QSize& size) {
   QRect rect(QPoint(0, 0), size);
@@ -44,7 +52,7 @@ TEST_P(BothWindowsBesideTheMainWindow, InEitherOrder) {
   for (const bool previewFirst : {true, false}) {
     SCOPED_TRACE(previewFirst ? "preview first" : "projector view first");
     const PlacementRequest& first = previewFirst ? kPreview : kProjectorView;
-    const PlacementRequest& second = previewFirst ? kProjectorView : kPreview;
+    const PlacementRequest second = alone(previewFirst ? kProjectorView : kPreview);
     const QRect centred = centredIn(screen.freeArea, kMainWindow);
 
     const Placement one = placeBesideMain(screen.freeArea, centred, {}, first);
