@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -12,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <set>
 
 namespace korvel2 {
 
@@ -40,34 +42,70 @@ QWidget* growingContainer(QWidget& parent) {
 // builds inside its own controls (a tab bar, the page stack), which their owner places.
 bool placedByLayout(const QWidget& control) {
   const QString name = control.objectName();
-  return !control.isWindow() && !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+  return !control.isWindow() && !name.isEmpty() && !name.startsWith(QLatin1String("qt_")) &&
+         qobject_cast<const QTabBar*>(control.parentWidget()) == nullptr;
 }
 
 bool overlapsVertically(const QRect& a, const QRect& b) {
   return a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
-// How far the children of `parent` reach beyond its width.
-int overflowOf(const QWidget& parent) {
+bool isPage(const QWidget& widget) {
+  return qobject_cast<QStackedWidget*>(widget.parentWidget()) != nullptr;
+}
+
+// A control the layout keeps out of sight, wholly outside its parent (the warp picture's
+// hidden canvas, say): it takes no room.
+bool parkedOutside(const QWidget& control) {
+  return !control.geometry().intersects(QRect(QPoint(0, 0), control.parentWidget()->size()));
+}
+
+// The room one tab takes for its text in `bar`, as the style draws it, shown or not.
+int tabWidth(const QTabBar& bar, int index) {
+  QStyleOptionTab option;
+  option.initFrom(&bar);
+  option.shape = bar.shape();
+  option.text = bar.tabText(index);
+  const QStyle& style = *bar.style();
+  const QFontMetrics metrics = bar.fontMetrics();
+  const QSize content(
+      metrics.size(Qt::TextShowMnemonic, option.text).width() +
+          style.pixelMetric(QStyle::PM_TabBarTabHSpace, &option, &bar),
+      metrics.height() + style.pixelMetric(QStyle::PM_TabBarTabVSpace, &option, &bar));
+  return style.sizeFromContents(QStyle::CT_TabBarTab, &option, content, &bar).width();
+}
+
+// How far the children of `parent` reach beyond `width`.
+int overflowOf(const QWidget& parent, int width, const std::set<const QWidget*>& parked) {
   int reach = 0;
   for (const QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (placedByLayout(*child) && !child->isHidden()) {
+    if (placedByLayout(*child) && !child->isHidden() && parked.count(child) == 0) {
       reach = std::max(reach, child->geometry().right() + 1 + kInnerMargin);
     }
   }
-  return std::max(0, reach - parent.width());
+  return std::max(0, reach - width);
 }
 
 }  // namespace
 
 TextFit::TextFit(QWidget& window, QTabWidget& pages)
-    : m_window(window), m_pages(pages), m_windowSize(window.size()) {
+    : m_window(window),
+      m_pages(pages),
+      m_windowSize(window.size()),
+      m_pagesWidth(pages.width()),
+      m_pageWidth(pages.count() > 0 ? pages.widget(0)->width() : pages.width()) {
   for (QWidget* control : window.findChildren<QWidget*>()) {
-    // A page is placed by the page set, which follows its own size; the windows beside the
-    // main one lay themselves out.
-    const bool page = qobject_cast<QStackedWidget*>(control->parentWidget()) != nullptr;
-    if (placedByLayout(*control) && !page && control->window() == &window) {
-      m_laidOut.emplace_back(control, control->geometry());
+    // The windows beside the main one lay themselves out.
+    if (!placedByLayout(*control) || control->window() != &window) {
+      continue;
+    }
+    if (isPage(*control)) {
+      m_pagesAsMade.emplace_back(control, control->geometry());
+      continue;
+    }
+    m_laidOut.emplace_back(control, control->geometry());
+    if (parkedOutside(*control)) {
+      m_parked.insert(control);
     }
   }
 }
@@ -76,9 +114,22 @@ void TextFit::restore() {
   if (m_window.size() != m_windowSize) {
     m_window.setFixedSize(m_windowSize);
   }
+  // The page set lays out only the page it shows: the others go back to their size as made,
+  // and the shown one is laid out again in the page set.
+  for (const auto& [page, geometry] : m_pagesAsMade) {
+    if (page && page->geometry() != geometry) {
+      page->setGeometry(geometry);
+    }
+  }
   for (const auto& [control, geometry] : m_laidOut) {
     if (control && control->geometry() != geometry) {
       control->setGeometry(geometry);
+    }
+  }
+  if (QWidget* shown = m_pages.currentWidget(); shown != nullptr && m_pages.isVisible()) {
+    if (QLayout* stack = shown->parentWidget()->layout()) {
+      stack->invalidate();
+      stack->activate();
     }
   }
 }
@@ -116,12 +167,20 @@ void TextFit::growToText(const std::function<bool(const QWidget&)>& isLocalised)
       widen(*control, missing);
     }
   }
-  // Every tab side by side, none behind the tab bar's scroll buttons.
-  const int tabsWidth = m_pages.tabBar()->sizeHint().width();
+  // Every tab side by side, none behind the tab bar's scroll buttons: also the tabs shown only
+  // with some boxes, so the tab bar has room whichever box is connected.
+  int tabsWidth = 0;
+  for (int tab = 0; tab < m_pages.count(); ++tab) {
+    tabsWidth += tabWidth(*m_pages.tabBar(), tab);
+  }
   const int frame = m_pages.style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, &m_pages);
   if (const int missing = tabsWidth + frame + kInnerMargin - m_pages.width(); missing > 0) {
     widen(m_pages, missing);
   }
+}
+
+int TextFit::pageWidth() const {
+  return m_pageWidth + m_pages.width() - m_pagesWidth;
 }
 
 void TextFit::widen(QWidget& control, int by) {
@@ -133,22 +192,27 @@ void TextFit::widen(QWidget& control, int by) {
   const QRect before = control.geometry();
   control.resize(before.width() + by, before.height());
   if (auto* pages = qobject_cast<QTabWidget*>(&control)) {
-    // The page set lays its pages out when it is next shown or resized on screen; they widen
-    // now already, so what is checked next sees their new width.
+    // The page set lays out only the page it shows, and only once it is on screen: every page
+    // takes the width the page set gives it now.
     for (int page = 0; page < pages->count(); ++page) {
       QWidget& shown = *pages->widget(page);
-      shown.resize(shown.width() + by, shown.height());
+      if (shown.width() < pageWidth()) {
+        shown.resize(pageWidth(), shown.height());
+      }
     }
   }
   // What stands to its right on the same row moves along.
   for (QWidget* sibling : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     const QRect place = sibling->geometry();
-    if (sibling != &control && placedByLayout(*sibling) && place.left() > before.right() - 2 &&
+    if (sibling != &control && placedByLayout(*sibling) && m_parked.count(sibling) == 0 &&
+        place.left() > before.right() - 2 &&
         overlapsVertically(place, before)) {
       sibling->move(place.x() + by, place.y());
     }
   }
-  if (const int overflow = overflowOf(parent); overflow > 0) {
+  // A page's width is the page set's, whether or not the page set has laid it out yet.
+  const int roomInParent = isPage(parent) ? pageWidth() : parent.width();
+  if (const int overflow = overflowOf(parent, roomInParent, m_parked); overflow > 0) {
     widen(*growingContainer(parent), overflow);
   }
 }

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <functional>
+#include <set>
 #include <vector>
 
 class QTabWidget;
@@ -35,11 +36,19 @@ class TextFit {
 
  private:
   void widen(QWidget& control, int by);
+  // The width of the pages inside the page set at its current width.
+  int pageWidth() const;
 
   QWidget& m_window;
   QTabWidget& m_pages;
   QSize m_windowSize;
+  // The page set's width as made and its pages' width in it: a page widens with the page set.
+  int m_pagesWidth;
+  int m_pageWidth;
   std::vector<std::pair<QPointer<QWidget>, QRect>> m_laidOut;
+  std::vector<std::pair<QPointer<QWidget>, QRect>> m_pagesAsMade;
+  // Controls the layout keeps wholly outside their parent: they neither move nor need room.
+  std::set<const QWidget*> m_parked;
 };
 
 }  // namespace korvel2
