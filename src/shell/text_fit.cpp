@@ -184,6 +184,12 @@ int TextFit::pageWidth() const {
 }
 
 void TextFit::widen(QWidget& control, int by) {
+  // What the layout keeps out of sight to the right of the control stays out of sight.
+  for (QWidget* child : control.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (m_parked.count(child) != 0 && child->x() >= control.width()) {
+      child->move(child->x() + by, child->y());
+    }
+  }
   if (control.isWindow()) {
     control.setFixedSize(control.width() + by, control.height());
     return;
