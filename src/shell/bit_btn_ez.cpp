@@ -1,5 +1,6 @@
 #include "bit_btn_ez.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -50,25 +51,37 @@ TBitBtnEZ::TBitBtnEZ(QWidget* parent) : QPushButton(parent) {
 
 void TBitBtnEZ::setArrow(Arrow arrow) {
   m_arrow = arrow;
+  drawIcon();
+}
+
+void TBitBtnEZ::drawIcon() {
   QIcon icon;
-  icon.addPixmap(arrowGlyph(arrow, true), QIcon::Normal);
-  icon.addPixmap(arrowGlyph(arrow, false), QIcon::Disabled);
+  icon.addPixmap(arrowGlyph(m_arrow, palette(), true), QIcon::Normal);
+  icon.addPixmap(arrowGlyph(m_arrow, palette(), false), QIcon::Disabled);
   setIcon(icon);
 }
 
-QPixmap TBitBtnEZ::arrowGlyph(Arrow arrow, bool enabled) {
+QPixmap TBitBtnEZ::arrowGlyph(Arrow arrow, const QPalette& palette, bool enabled) {
   QPixmap glyph(kGlyphSize, kGlyphSize);
   glyph.fill(Qt::transparent);
   QPainter painter(&glyph);
   painter.setRenderHint(QPainter::Antialiasing);
   if (enabled) {
-    paintArrow(painter, arrow, {0, 0}, QColor(0x1f, 0x3a, 0x93));
+    paintArrow(painter, arrow, {0, 0}, palette.color(QPalette::Active, QPalette::ButtonText));
   } else {
-    // The classic greyed look: a white relief one pixel down and right, grey on top.
-    paintArrow(painter, arrow, {1, 1}, Qt::white);
-    paintArrow(painter, arrow, {0, 0}, QColor(0x80, 0x80, 0x80));
+    // The classic greyed look: a light relief one pixel down and right, the greyed text colour
+    // on top.
+    paintArrow(painter, arrow, {1, 1}, palette.color(QPalette::Disabled, QPalette::Light));
+    paintArrow(painter, arrow, {0, 0}, palette.color(QPalette::Disabled, QPalette::ButtonText));
   }
   return glyph;
+}
+
+void TBitBtnEZ::changeEvent(QEvent* event) {
+  QPushButton::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) {
+    drawIcon();
+  }
 }
 
 void TBitBtnEZ::leaveEvent(QEvent* event) {

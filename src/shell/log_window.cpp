@@ -2,8 +2,6 @@
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <optional>
 
 #include "beside_main_window.h"
 
@@ -11,7 +9,7 @@ namespace korvel2 {
 
 namespace {
 
-// Smaller than this beside the main window, the log is better shown whole over a corner.
+// The smallest log worth showing beside the main window.
 constexpr QSize kSmallest{200, 120};
 
 }  // namespace
@@ -38,36 +36,13 @@ void LogWindow::appendLine(const QString& line) {
 void LogWindow::open() {
   if (!m_placed) {
     m_placed = true;
-    placeBesideMainWindow();
+    // The log is read along the status line: below the main window first.
+    placeBesideMainWindow(m_mainWindow, *this,
+                          {kSize, kSmallest, false,
+                           {Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge}});
   }
   show();
   raise();
-}
-
-void LogWindow::placeBesideMainWindow() {
-  const std::optional<BesideMainWindow> beside = BesideMainWindow::around(m_mainWindow, *this);
-  if (!beside) {
-    return;
-  }
-  // The preview and the projector view prefer the right side; the log takes the bottom first,
-  // where it is read along the status line, then whichever side has room for it whole.
-  for (const Qt::Edge side : {Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge}) {
-    const QSize room = beside->room(side);
-    if (room.width() >= width() && room.height() >= height()) {
-      beside->placeOn(*this, side);
-      return;
-    }
-  }
-  // Narrower than itself somewhere: the side with the most room, shrunk to it.
-  for (const Qt::Edge side : {Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge}) {
-    const QSize room = beside->room(side);
-    if (room.width() >= kSmallest.width() && room.height() >= kSmallest.height()) {
-      resize(std::min(width(), room.width()), std::min(height(), room.height()));
-      beside->placeOn(*this, side);
-      return;
-    }
-  }
-  beside->placeInScreenCorner(*this);
 }
 
 }  // namespace korvel2

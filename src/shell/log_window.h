@@ -24,7 +24,6 @@ class LogWindow : public QWidget {
   QPlainTextEdit& view() const { return *m_view; }
 
  private:
-  void placeBesideMainWindow();
 
   QWidget& m_mainWindow;
   QPlainTextEdit* m_view = nullptr;

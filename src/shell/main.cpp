@@ -16,6 +16,7 @@
 #include <string>
 
 #include "application.h"
+#include "dark_palette.h"
 #include "job/session_store.h"
 #include "link/clock.h"
 #include "link_services.h"
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
             : korvel2::hardwareLinkServices(std::move(clock));
     if (trace) {
       services.reportObservers.push_back(std::move(trace));
+    }
+    if (options.darkPalette) {
+      application.setPalette(korvel2::darkPalette());
     }
     auto window = std::make_unique<korvel2::TMainForm>(settings, std::move(services));
     // The program asks before closing or Disconnect let go of work that is in no job file.

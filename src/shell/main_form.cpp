@@ -26,6 +26,8 @@
 #include "link/device_link.h"
 #include "log_window.h"
 #include "register_page.h"
+#include "selection_marks.h"
+#include "text_fit.h"
 #include "ui_main_form.h"
 #include "uniformity_page.h"
 #include "video_wall_page.h"
@@ -58,6 +60,7 @@ TMainForm::TMainForm(const SettingsPaths& settings, LinkServices services, QWidg
   m_ui->setupUi(this);
   setUpWindow();
   setUpPages();
+  markSelections(*this);
   setUpFrameControls();
   setUpLink();
   createControllers();

@@ -36,6 +36,8 @@ class WarpModel;
 
 namespace korvel2 {
 
+class TextFit;
+
 class BoxCursor;
 class FeatureController;
 class JobLoader;
@@ -246,8 +248,11 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   // showing page `index` does on the box.
   void pageShown(int index);
   int visibleIndexOfCurrentPage() const;
+  // The layout as made for English; widened where another language's texts need room.
+  void fitControlsToLanguage();
 
   std::unique_ptr<Ui::TMainForm> m_ui;
+  std::unique_ptr<TextFit> m_textFit;
   WarpAdjustPage* m_warpAdjustPage = nullptr;
   VideoWallPage* m_videoWallPage = nullptr;
   EdgeBlend1Page* m_edgeBlend1Page = nullptr;

@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 
 #include "main_form.h"
+#include "text_fit.h"
 #include "ui_main_form.h"
 
 namespace korvel2 {
@@ -69,6 +70,7 @@ void TMainForm::startLocalisation() {
     m_ui->UIComboBox->setCurrentIndex(m_localisation.CurrentLanguage());
   }
   m_localisation.LoadLanguage(m_localisation.CurrentLanguage());
+  m_textFit = std::make_unique<TextFit>(*this, *m_ui->PCMain);
   ApplyLanguage();
 }
 
@@ -113,6 +115,25 @@ void TMainForm::ApplyLanguage() {
   }
   if (Connected()) {
     setLinkButtonCaption(kTextDisConnect);
+  }
+  fitControlsToLanguage();
+}
+
+void TMainForm::fitControlsToLanguage() {
+  if (!m_textFit) {
+    return;
+  }
+  // English has the layout as made; another language's longer texts get the room they need.
+  m_textFit->restore();
+  const std::vector<std::string>& names = m_localisation.LanguageNames();
+  const int current = m_localisation.CurrentLanguage();
+  const bool english = current < 0 || current >= static_cast<int>(names.size()) ||
+                       names[static_cast<std::size_t>(current)] == "English";
+  if (!english) {
+    QTabWidget& pages = *m_ui->PCMain;
+    m_textFit->growToText([&pages](const QWidget& control) {
+      return control.property(kTextNumberProperty).toInt() != 0 && pages.indexOf(&control) < 0;
+    });
   }
 }
 

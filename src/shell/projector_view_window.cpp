@@ -24,7 +24,7 @@ namespace korvel2 {
 namespace {
 
 constexpr QSize kDefaultSize{800, 500};
-constexpr QSize kMinimumSize{320, 220};
+constexpr QSize kMinimumSize = kSmallestProjectorViewBeside;
 
 QString percentOf(double scale) {
   return QStringLiteral("%1 %").arg(std::max(1L, std::lround(scale * 100)));
@@ -218,35 +218,17 @@ void ProjectorViewWindow::showHelp() {
 void ProjectorViewWindow::open() {
   if (!m_placed) {
     m_placed = true;
-    placeBesideMainWindow();
+    // Below first: the view is wide, and a wide window fits best under the main window. It
+    // leaves the warp preview room unless that is open already.
+    const bool previewOpen =
+        isOpenBesideMainWindow(m_mainWindow, QStringLiteral("WarpPreviewWindow"));
+    placeBesideMainWindow(m_mainWindow, *this,
+                          {kDefaultSize, kMinimumSize, false,
+                           {Qt::BottomEdge, Qt::RightEdge, Qt::LeftEdge, Qt::TopEdge},
+                           previewOpen ? QSize() : kSmallestPreviewBeside});
   }
   show();
   raise();
-}
-
-void ProjectorViewWindow::placeBesideMainWindow() {
-  const std::optional<BesideMainWindow> beside = BesideMainWindow::around(m_mainWindow, *this);
-  if (!beside) {
-    return;
-  }
-  // Below first: the view is wide, and a wide window fits best under the main window. The side
-  // that takes the largest window, up to the default size, wins.
-  std::optional<Qt::Edge> best;
-  QSize bestSize;
-  for (const Qt::Edge side : {Qt::BottomEdge, Qt::RightEdge, Qt::LeftEdge, Qt::TopEdge}) {
-    const QSize fits = kDefaultSize.boundedTo(beside->room(side));
-    if (fits.width() >= kMinimumSize.width() && fits.height() >= kMinimumSize.height() &&
-        fits.width() * fits.height() > bestSize.width() * bestSize.height()) {
-      best = side;
-      bestSize = fits;
-    }
-  }
-  if (!best) {
-    beside->placeInScreenCorner(*this);
-    return;
-  }
-  resize(bestSize);
-  beside->placeOn(*this, *best);
 }
 
 void ProjectorViewWindow::showEvent(QShowEvent* event) {

@@ -67,7 +67,6 @@ class ProjectorViewWindow : public QWidget {
   void refresh();
   void takeFrame();
   void showHelp();
-  void placeBesideMainWindow();
 
   QWidget& m_mainWindow;
   ProjectorViewInputs m_inputs;

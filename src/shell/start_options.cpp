@@ -44,6 +44,10 @@ StartOptions parseStartOptions(const QStringList& arguments) {
       QStringLiteral("Show the register tool (\"Velta Reg\"), the service page that reads and "
                      "writes the box's chip registers directly."));
   parser.addOption(registerTool);
+  const QCommandLineOption darkPalette(
+      QStringLiteral("dark-palette"),
+      QStringLiteral("Draw the window in a dark palette (light text on dark grey)."));
+  parser.addOption(darkPalette);
   const QCommandLineOption version(QStringLiteral("version"),
                                    QStringLiteral("Print the program's version and exit."));
   parser.addOption(version);
@@ -92,6 +96,7 @@ StartOptions parseStartOptions(const QStringList& arguments) {
   }
   options.virtualBox = parser.isSet(virtualBox);
   options.registerTool = parser.isSet(registerTool);
+  options.darkPalette = parser.isSet(darkPalette);
   if (parser.isSet(trace)) {
     options.traceFile = parser.value(trace);
   }

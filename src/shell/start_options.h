@@ -23,6 +23,8 @@ struct StartOptions {
   std::optional<QString> traceFile;
   // `--register-tool`: show the register tool's page, which is otherwise kept out of reach.
   bool registerTool = false;
+  // `--dark-palette`: the window in a dark palette, whatever the desktop offers.
+  bool darkPalette = false;
   // Not empty when the program prints this instead of starting: the help text, or a usage
   // error followed by the help text.
   QString message;

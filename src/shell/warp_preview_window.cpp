@@ -11,9 +11,6 @@ namespace korvel2 {
 namespace {
 
 constexpr QSize kMinimumSize{240, 150};
-// Beside the main window the preview may shrink to this part of its size; smaller than that,
-// it is better shown whole over a corner of the main window.
-constexpr double kSmallestScaleBeside = 0.6;
 
 }  // namespace
 
@@ -34,35 +31,17 @@ void WarpPreviewWindow::showScene(const std::optional<WarpPreviewScene>& scene, 
 void WarpPreviewWindow::open() {
   if (!m_placed) {
     m_placed = true;
-    placeBesideMainWindow();
+    // A picture: it keeps its proportions, preferring the right side where it is read beside
+    // the warp page's arrows; it leaves the projector view room unless that is open already.
+    const bool viewOpen =
+        isOpenBesideMainWindow(m_mainWindow, QStringLiteral("ProjectorViewWindow"));
+    placeBesideMainWindow(m_mainWindow, *this,
+                          {size(), kSmallestPreviewBeside, true,
+                           {Qt::RightEdge, Qt::LeftEdge, Qt::BottomEdge, Qt::TopEdge},
+                           viewOpen ? QSize() : kSmallestProjectorViewBeside});
   }
   show();
   raise();
-}
-
-void WarpPreviewWindow::placeBesideMainWindow() {
-  const std::optional<BesideMainWindow> beside = BesideMainWindow::around(m_mainWindow, *this);
-  if (!beside) {
-    return;
-  }
-  // The side that shows the preview largest, shrunk to fit it if need be.
-  double bestScale = 0.0;
-  std::optional<Qt::Edge> best;
-  for (const Qt::Edge side : {Qt::RightEdge, Qt::LeftEdge, Qt::BottomEdge, Qt::TopEdge}) {
-    const QSize room = beside->room(side);
-    const double scale = std::min({1.0, double(room.width()) / width(),
-                                   double(room.height()) / height()});
-    if (scale > bestScale) {
-      bestScale = scale;
-      best = side;
-    }
-  }
-  if (!best || bestScale < kSmallestScaleBeside) {
-    beside->placeInScreenCorner(*this);
-    return;
-  }
-  resize(size() * bestScale);
-  beside->placeOn(*this, *best);
 }
 
 void WarpPreviewWindow::paintEvent(QPaintEvent*) {

@@ -33,7 +33,6 @@ class WarpPreviewWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void placeBesideMainWindow();
 
   QWidget& m_mainWindow;
   std::optional<WarpPreviewScene> m_scene;

@@ -373,8 +373,10 @@ TEST(KeyboardMapTest, UniformityArrowsLoadOrApplyWhateverAutoUpdateShows) {
 }
 
 // On the uniformity page every key is consumed, those without a meaning too: the focus stays
-// and nothing changes. On the warp page Escape still reaches the cancel button.
-TEST(KeyboardMapTest, TheUniformityPageConsumesEveryKeyAndTheWarpPageLeavesEscape) {
+// and nothing changes. Tab and Ctrl+Tab are the exceptions, so the keyboard can leave the page:
+// Tab moves the focus on, Ctrl+Tab and Ctrl+Shift+Tab change the page. On the warp page Escape
+// still reaches the cancel button.
+TEST(KeyboardMapTest, TheUniformityPageConsumesEveryKeyButTabAndTheWarpPageLeavesEscape) {
   ProgramFolder folder;
   auto window = folder.openWindow();
   connectOnScreen(window);
@@ -385,7 +387,7 @@ TEST(KeyboardMapTest, TheUniformityPageConsumesEveryKeyAndTheWarpPageLeavesEscap
   ASSERT_NE(escape, nullptr);
   QSignalSpy escapeShortcut(escape, &QShortcut::activated);
 
-  for (const int key : {Qt::Key_Tab, Qt::Key_Escape, Qt::Key_Q, Qt::Key_Home, Qt::Key_PageUp}) {
+  for (const int key : {Qt::Key_Escape, Qt::Key_Q, Qt::Key_Home, Qt::Key_PageUp}) {
     press(key);
     EXPECT_EQ(gainKeys.count(key), 0) << "key " << key;
   }
@@ -393,6 +395,18 @@ TEST(KeyboardMapTest, TheUniformityPageConsumesEveryKeyAndTheWarpPageLeavesEscap
   EXPECT_EQ(QApplication::focusWidget(), &gain);
   EXPECT_EQ(gain.value(), 8191);
   EXPECT_EQ(window.allReceived().size(), 0u);
+
+  press(Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), &gain) << "Tab moved the focus on";
+  auto& pages = window.control<QTabWidget>("PCMain");
+  EXPECT_EQ(pages.currentIndex(), TMainForm::kUniformityPage);
+  showPage(window, TMainForm::kUniformityPage, "UniGainValue");
+  press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(pages.currentIndex(), TMainForm::kUniformityPage - 1);
+  showPage(window, TMainForm::kUniformityPage, "UniGainValue");
+  press(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(pages.currentIndex(), TMainForm::kWarpAdjustPage)
+      << "past the disabled register page, round to the first";
 
   showPage(window, TMainForm::kWarpAdjustPage, "TBAdjustStep");
   QSignalSpy cancelClicks(&window.control<QPushButton>("BtnGridRight"), &QPushButton::clicked);

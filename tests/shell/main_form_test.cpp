@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
@@ -182,7 +183,7 @@ TEST(MainFormTest, ArrowButtonsShowTheirOwnArrowAndAGreyedOne) {
   std::set<QByteArray> glyphs;
   for (auto arrow : {TBitBtnEZ::Left, TBitBtnEZ::Up, TBitBtnEZ::Down, TBitBtnEZ::Right}) {
     for (bool enabled : {true, false}) {
-      const QImage glyph = TBitBtnEZ::arrowGlyph(arrow, enabled).toImage();
+      const QImage glyph = TBitBtnEZ::arrowGlyph(arrow, QApplication::palette(), enabled).toImage();
       EXPECT_EQ(glyph.size(), QSize(16, 16));
       glyphs.insert(QByteArray(reinterpret_cast<const char*>(glyph.constBits()),
                                static_cast<int>(glyph.sizeInBytes())));

@@ -274,7 +274,12 @@ void KeyboardController::nextGridMode() {
 }
 
 void KeyboardController::uniformityPageKeys(int key, Qt::KeyboardModifiers held, bool& handled) {
-  // Every key is consumed on this page, those without a meaning too.
+  // Tab and Ctrl+Tab go on as on every page, so the keyboard can leave this one: Tab moves the
+  // focus on, Ctrl+Tab changes the page. Every other key is consumed here, those without a
+  // meaning too.
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    return;
+  }
   handled = true;
   if (const Arrow arrow = arrowOf(key); arrow != kNotAnArrow) {
     // A plain arrow loads the node reached into the track bars; Ctrl+arrow applies the track
