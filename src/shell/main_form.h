@@ -4,10 +4,13 @@
 #include <QString>
 #include <QLabel>
 #include <QWidget>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "adjust/channel_picture.h"
+#include "box_choice_dialog.h"
 #include "adjust/uniformity_tables.h"
 #include "feature_controller.h"
 #include "link/link_window.h"
@@ -123,7 +126,9 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
 
   // --- Connection and channels ---------------------------------------------------------------
 
-  // Connects when not connected, disconnects when connected.
+  // Connects when not connected, disconnects when connected. A window that holds no box of its
+  // own asks which box first when several are present (BoxChoiceDialog), and connects once
+  // the user has chosen.
   void LinkBtnClick();
   // Makes `channel` (0..3) current: shows its values, tells the box and streams its warp
   // tables. Nothing happens for the channel that is already current.
@@ -191,6 +196,10 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
 
   // Link plumbing (main_form_link.cpp).
   void drainLinkTasks();
+  // The boxes present, for the user's choice.
+  std::vector<BoxChoice> presentBoxes() const;
+  // Connects to the box with `serial` (empty: the first box found).
+  void connectTo(const std::string& serial);
   void setLinkButtonCaption(int localisedTextNumber);
   unsigned enabledChannelButtons() const;
   void releaseChannelButtons();
@@ -261,6 +270,10 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   int m_channelCount = 0;
 
   QPointer<QMessageBox> m_warning;
+  // The question which box to connect to, while it is open.
+  QPointer<QDialog> m_boxChoice;
+  // The channel count of each box this window has been connected to, by serial number.
+  std::map<std::string, int> m_boxChannelCounts;
   QLabel* m_statusLine = nullptr;
   QPushButton* m_logButton = nullptr;
   QPointer<LogWindow> m_logWindow;
