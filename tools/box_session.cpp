@@ -5,7 +5,7 @@
 
 #include "link/hidapi_transport.h"
 #include "link/report_trace.h"
-#include "sim/virtual_box.h"
+#include "sim/virtual_boxes.h"
 
 namespace korvel2::tools {
 
@@ -21,12 +21,16 @@ BoxSession::BoxSession(const BoxSessionOptions& options)
     trace_ = std::make_unique<link::ReportTraceFile>(*options.trace, *clock_);
   }
   if (options.virtualBox) {
-    auto box = std::make_unique<sim::VirtualBox>(
-        *clock_, sim::VirtualBoxConfig::fourChannelPreset(), options.virtualBoxTiming);
-    for (const sim::FaultSpec& fault : options.virtualBoxFaults) {
-      box->faults().add(fault);
+    auto boxes = std::make_unique<sim::VirtualBoxes>(*clock_, options.virtualBoxCount,
+                                                     sim::VirtualBoxConfig::fourChannelPreset(),
+                                                     options.virtualBoxTiming);
+    // Every box misbehaves as told: whichever one the command picks.
+    for (std::size_t index = 0; index < boxes->size(); ++index) {
+      for (const sim::FaultSpec& fault : options.virtualBoxFaults) {
+        boxes->box(index).faults().add(fault);
+      }
     }
-    transport_ = std::move(box);
+    transport_ = std::move(boxes);
   } else {
     transport_ = link::makeHidapiTransport([](std::string_view line) {
       std::fprintf(stderr, "korvel2-cli: %.*s\n", static_cast<int>(line.size()), line.data());
@@ -40,6 +44,7 @@ BoxSession::BoxSession(const BoxSessionOptions& options)
       *transport_, *clock_, *this,
       link::LinkTables{xTable_, yTable_, gainTables_, biasTables_, [](int) { return 0; }},
       std::move(observers));
+  wantedSerial_ = options.serial;
   link_->setWantedSerial(options.serial);
   // The transport's first device-change notice: the link enumerates.
   link_->uiQueue().drain();
@@ -52,7 +57,8 @@ BoxSession::~BoxSession() {
 std::vector<link::HidDeviceInfo> BoxSession::boxes() {
   std::vector<link::HidDeviceInfo> found;
   for (const link::HidDeviceInfo& device : transport_->enumerate()) {
-    if (device.vendorId == link::kBoxVendorId && device.productId == link::kBoxProductId) {
+    if (device.vendorId == link::kBoxVendorId && device.productId == link::kBoxProductId &&
+        (wantedSerial_.empty() || device.serialNumber == wantedSerial_)) {
       found.push_back(device);
     }
   }

@@ -24,7 +24,10 @@
 namespace korvel2::tools {
 
 struct BoxSessionOptions {
+  // Virtual boxes instead of the hardware: `virtualBoxCount` of them (1..8), with distinct
+  // serial numbers.
   bool virtualBox = false;
+  int virtualBoxCount = 1;
   sim::VirtualBoxTiming virtualBoxTiming = sim::VirtualBoxTiming::usb();
   std::vector<sim::FaultSpec> virtualBoxFaults;
   std::optional<std::filesystem::path> trace;
@@ -38,7 +41,7 @@ class BoxSession final : public link::LinkWindow {
   explicit BoxSession(const BoxSessionOptions& options);
   ~BoxSession() override;
 
-  // The boxes present (with the wanted serial, when one was given).
+  // The boxes present (only the one with the wanted serial, when one was given).
   std::vector<link::HidDeviceInfo> boxes();
   // Connects to the box with `serial` (empty: the session's choice) and waits for its version
   // and information. False with a one-line reason.
@@ -85,6 +88,7 @@ class BoxSession final : public link::LinkWindow {
   link::PerChannelUniformity gainTables_{};
   link::PerChannelUniformity biasTables_{};
   std::unique_ptr<link::DeviceLink> link_;
+  std::string wantedSerial_;
 
   bool present_ = false;
   bool connected_ = false;

@@ -212,6 +212,24 @@ int uploadWarpFile(BoxSession& session, const std::filesystem::path& file,
   return kExitSuccess;
 }
 
+// With several boxes present and none named, a command that changes a box does not guess: the
+// script must say which. Empty when the box is clear.
+std::string whichBoxProblem(BoxSession& session, const BoxSessionOptions& options) {
+  if (!options.serial.empty()) {
+    return {};
+  }
+  const std::vector<link::HidDeviceInfo> found = session.boxes();
+  if (found.size() < 2) {
+    return {};
+  }
+  std::string serials;
+  for (const link::HidDeviceInfo& box : found) {
+    serials += (serials.empty() ? "" : ", ") + box.serialNumber;
+  }
+  return std::to_string(found.size()) + " boxes are present (" + serials +
+         "); say which with --serial S";
+}
+
 }  // namespace
 
 int runUpload(const BoxSessionOptions& options, const std::filesystem::path& file) {
@@ -232,6 +250,9 @@ int runUpload(const BoxSessionOptions& options, const std::filesystem::path& fil
     }
   }
   BoxSession session(options);
+  if (const std::string several = whichBoxProblem(session, options); !several.empty()) {
+    return refuseUsage(kTool, several);
+  }
   if (!session.connect(options.serial, problem)) {
     return fail(problem);
   }
@@ -244,6 +265,9 @@ int runStatus(const BoxSessionOptions& options, bool json) {
   std::string text;
   auto lister = std::make_unique<BoxSession>(options);
   const std::vector<link::HidDeviceInfo> found = lister->boxes();
+  if (found.empty() && !options.serial.empty()) {
+    return fail("no box with serial " + options.serial);
+  }
   for (std::size_t i = 0; i < found.size(); ++i) {
     const std::string& serial = found[i].serialNumber;
     // One session per box: each connects to its own.

@@ -12,6 +12,7 @@
 #include "cli_commands.h"
 #include "sim/fault_spec.h"
 #include "sim/virtual_box_timing.h"
+#include "sim/virtual_boxes.h"
 #include "tool_command_line.h"
 
 namespace {
@@ -35,8 +36,11 @@ constexpr const char* kUsage =
     "                                    pixels, to standard output or OUT\n"
     "\n"
     "options (before or after the command):\n"
-    "  --serial S                        use only the box with USB serial S\n"
+    "  --serial S                        use only the box with USB serial S; needed by\n"
+    "                                    upload when several boxes are present\n"
     "  --virtual-box                     talk to a virtual box instead of the hardware\n"
+    "  --virtual-boxes N                 offer N virtual boxes (1..8) with the serials\n"
+    "                                    K2VIRTUAL0001, K2VIRTUAL0002, ...\n"
     "  --virtual-box-timing instant|usb|MS\n"
     "                                    how fast the virtual box answers (default usb)\n"
     "  --virtual-box-fault FAULT         late:CODE:K:MS, drop:CODE:K or unplug:CODE:K\n"
@@ -47,18 +51,39 @@ constexpr const char* kUsage =
     "Exit status: 0 done, 1 failed (the box or the file; one line says why), 2 on a usage\n"
     "error.\n";
 
-constexpr std::string_view kValueOptions[] = {"serial", "virtual-box-timing", "virtual-box-fault",
-                                              "trace", "output"};
+constexpr std::string_view kValueOptions[] = {"serial",         "virtual-boxes",
+                                              "virtual-box-timing", "virtual-box-fault",
+                                              "trace",          "output"};
 constexpr std::string_view kFlagOptions[] = {"virtual-box", "json", "csv", "obj"};
 
 bool has(const tools::ToolCommandLine& line, std::string_view option) {
   return line.options.find(option) != line.options.end();
 }
 
+// A number of virtual boxes: one digit from 1 to kMostVirtualBoxes, nothing else.
+bool parseVirtualBoxCount(const std::string& text, int& count) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '0' + sim::kMostVirtualBoxes) {
+    return false;
+  }
+  count = text[0] - '0';
+  return true;
+}
+
 // The options that say which box and how to talk to it; false with a usage problem.
 bool readBoxOptions(const tools::ToolCommandLine& line, tools::BoxSessionOptions& options,
                     std::string& problem) {
-  options.virtualBox = has(line, "virtual-box");
+  options.virtualBox = has(line, "virtual-box") || has(line, "virtual-boxes");
+  if (const auto count = line.options.find("virtual-boxes"); count != line.options.end()) {
+    if (has(line, "virtual-box")) {
+      problem = "--virtual-box and --virtual-boxes do not go together";
+      return false;
+    }
+    if (!parseVirtualBoxCount(count->second, options.virtualBoxCount)) {
+      problem = "--virtual-boxes takes a number of boxes from 1 to " +
+                std::to_string(sim::kMostVirtualBoxes) + ", not \"" + count->second + "\"";
+      return false;
+    }
+  }
   if (const auto timing = line.options.find("virtual-box-timing"); timing != line.options.end()) {
     const auto parsed = sim::parseVirtualBoxTiming(timing->second);
     if (!parsed.value) {
@@ -77,7 +102,8 @@ bool readBoxOptions(const tools::ToolCommandLine& line, tools::BoxSessionOptions
   }
   if (!options.virtualBox &&
       (has(line, "virtual-box-timing") || has(line, "virtual-box-fault"))) {
-    problem = "--virtual-box-timing and --virtual-box-fault go only with --virtual-box";
+    problem = "--virtual-box-timing and --virtual-box-fault go only with --virtual-box or "
+              "--virtual-boxes";
     return false;
   }
   if (const auto trace = line.options.find("trace"); trace != line.options.end()) {

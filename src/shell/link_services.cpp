@@ -7,6 +7,7 @@
 #include "link/hidapi_transport.h"
 #include "link/report_trace.h"
 #include "sim/virtual_box.h"
+#include "sim/virtual_boxes.h"
 
 namespace korvel2 {
 
@@ -28,9 +29,21 @@ LinkServices hardwareLinkServices(std::unique_ptr<link::Clock> clock) {
 
 LinkServices virtualBoxLinkServices(std::unique_ptr<link::Clock> clock,
                                     sim::VirtualBoxTiming timing,
-                                    const std::vector<sim::FaultSpec>& faults) {
+                                    const std::vector<sim::FaultSpec>& faults, int count) {
   LinkServices services;
   services.clock = std::move(clock);
+  if (count > 1) {
+    auto boxes = std::make_unique<sim::VirtualBoxes>(
+        *services.clock, count, sim::VirtualBoxConfig::fourChannelPreset(), timing);
+    for (std::size_t index = 0; index < boxes->size(); ++index) {
+      for (const sim::FaultSpec& fault : faults) {
+        boxes->box(index).faults().add(fault);
+      }
+    }
+    services.boxOutput = view::mirroredBoxOutput();
+    services.transport = std::move(boxes);
+    return services;
+  }
   auto box = std::make_unique<sim::VirtualBox>(*services.clock,
                                                sim::VirtualBoxConfig::fourChannelPreset(), timing);
   for (const sim::FaultSpec& fault : faults) {

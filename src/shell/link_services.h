@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct LinkServices {
   // told on the UI thread while a Connect is made: the window sets the function (the log and
   // the status line); until it does, the reasons go to stderr. None for a virtual box.
   std::shared_ptr<std::function<void(std::string_view)>> openProblems;
+  // The one box the window holds (`--serial`): only it counts as present and is connected to.
+  // Empty: any box; with several present, Connect asks which.
+  std::string heldSerial;
 };
 
 // Real time and the hidapi transport: the Tavrix box on USB. `clock` is the program's clock,
@@ -43,11 +47,14 @@ LinkServices hardwareLinkServices(
 
 // Real time and a virtual box with four 1920 x 1080 channels and edge blending, listed as a
 // present box, so the window can be tried without hardware. It answers at `timing`'s pace
-// (instant unless told) and misbehaves as `faults` say.
+// (instant unless told) and misbehaves as `faults` say. With a `count` above 1, that many such
+// boxes with distinct serial numbers (sim::VirtualBoxes), each misbehaving as `faults` say;
+// the projector view then mirrors what the window sent, as with hardware, since the box the
+// window will open is not known yet.
 LinkServices virtualBoxLinkServices(
     std::unique_ptr<link::Clock> clock = std::make_unique<link::SystemClock>(),
     sim::VirtualBoxTiming timing = sim::VirtualBoxTiming::instant(),
-    const std::vector<sim::FaultSpec>& faults = {});
+    const std::vector<sim::FaultSpec>& faults = {}, int count = 1);
 
 // The protocol trace (`--trace FILE`) on `clock`, which must outlive it. Throws
 // std::runtime_error naming the file and the reason when FILE cannot be appended to.

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     // Better a second window than none: the user's own folder is in someone else's hands.
     logProblem(qPrintable(runtimeProblem + QStringLiteral("; starting without the one-window check")));
   } else {
-    instance = std::make_unique<korvel2::SingleInstance>(runtimeFolder);
+    instance = std::make_unique<korvel2::SingleInstance>(runtimeFolder, options.serial);
     if (!instance->acquire()) {
       std::fputs(instance->askRunningInstanceToShow()
                      ? "korvel2: already running; its window was brought to the front\n"
@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
     korvel2::LinkServices services =
         options.virtualBox
             ? korvel2::virtualBoxLinkServices(std::move(clock), options.virtualBoxTiming,
-                                              options.virtualBoxFaults)
+                                              options.virtualBoxFaults, options.virtualBoxCount)
             : korvel2::hardwareLinkServices(std::move(clock));
+    services.heldSerial = options.serial.toStdString();
     if (trace) {
       services.reportObservers.push_back(std::move(trace));
     }

@@ -5,10 +5,13 @@
 #include <QLabel>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "adjust/channel_picture.h"
+#include "box_choice_dialog.h"
 #include "adjust/uniformity_tables.h"
 #include "feature_controller.h"
 #include "link/link_window.h"
@@ -126,8 +129,10 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
 
   // --- Connection and channels ---------------------------------------------------------------
 
-  // Connects when not connected, disconnects when connected. Before a Disconnect that would let
-  // go of adjustments in no job file, asks first (when the window asks, see below).
+  // Connects when not connected, disconnects when connected. A window that holds no box of its
+  // own asks which box first when several are present (BoxChoiceDialog), and connects once
+  // the user has chosen. Before a Disconnect that would let go of adjustments in no job file,
+  // asks first (when the window asks, see below).
   void LinkBtnClick();
 
   // The program asks before Disconnect or closing lets go of adjustments that are in no job
@@ -208,6 +213,10 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
 
   // Link plumbing (main_form_link.cpp).
   void drainLinkTasks();
+  // The boxes present, for the user's choice.
+  std::vector<BoxChoice> presentBoxes() const;
+  // Connects to the box with `serial` (empty: the first box found).
+  void connectTo(const std::string& serial);
   void setLinkButtonCaption(int localisedTextNumber);
   unsigned enabledChannelButtons() const;
   void releaseChannelButtons();
@@ -281,6 +290,10 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   int m_channelCount = 0;
 
   QPointer<QMessageBox> m_warning;
+  // The question which box to connect to, while it is open.
+  QPointer<QDialog> m_boxChoice;
+  // The channel count of each box this window has been connected to, by serial number.
+  std::map<std::string, int> m_boxChannelCounts;
   QLabel* m_statusLine = nullptr;
   QPushButton* m_logButton = nullptr;
   QPointer<LogWindow> m_logWindow;

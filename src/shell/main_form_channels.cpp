@@ -80,6 +80,8 @@ void TMainForm::SetupChannel(const link::BoxInformation& information) {
     m_channelMask |= 1U << channel;
     firstChannel = channel;
   }
+  // Shown beside the box's serial when Connect asks which box.
+  m_boxChannelCounts[m_link->BoxSerial()] = m_channelCount;
   if (m_channelCount > 1) {
     for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
       if (m_channelMask & (1U << channel)) {

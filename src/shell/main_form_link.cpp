@@ -43,6 +43,7 @@ void TMainForm::setUpLink() {
   observers.push_back(m_services.boxOutput.get());
   m_link = std::make_unique<link::DeviceLink>(*m_services.transport, *m_services.clock, window,
                                               tables, std::move(observers));
+  m_link->setWantedSerial(m_services.heldSerial);
   // Reports from the reader and device-change notices from the transport arrive on other
   // threads; a queued call runs them here, on the UI thread, in arrival order.
   m_link->uiQueue().setWakeCallback([this] {
@@ -68,6 +69,48 @@ void TMainForm::LinkBtnClick() {
     });
     return;
   }
+  if (Connected() || !m_services.heldSerial.empty()) {
+    m_link->LinkBtnClick();
+    return;
+  }
+  const std::vector<BoxChoice> boxes = presentBoxes();
+  if (boxes.size() < 2) {
+    connectTo({});
+    return;
+  }
+  if (m_boxChoice && m_boxChoice->isVisible()) {
+    m_boxChoice->raise();  // already asked; one question at a time
+    return;
+  }
+  auto* dialog = new BoxChoiceDialog(boxes, this);
+  m_boxChoice = dialog;
+  connect(dialog, &BoxChoiceDialog::boxChosen, this,
+          [this](const QString& serial) { connectTo(serial.toStdString()); });
+  dialog->open();
+}
+
+std::vector<BoxChoice> TMainForm::presentBoxes() const {
+  std::vector<BoxChoice> boxes;
+  for (const link::HidDeviceInfo& device : m_services.transport->enumerate()) {
+    if (device.vendorId != link::kBoxVendorId || device.productId != link::kBoxProductId) {
+      continue;
+    }
+    BoxChoice& box = boxes.emplace_back();
+    box.serial = QString::fromStdString(device.serialNumber);
+    if (const auto known = m_boxChannelCounts.find(device.serialNumber);
+        known != m_boxChannelCounts.end()) {
+      box.channelCount = known->second;
+    }
+  }
+  return boxes;
+}
+
+void TMainForm::connectTo(const std::string& serial) {
+  if (Connected()) {
+    return;  // connected meanwhile (the question does not block the window)
+  }
+  // Only the chosen box is opened; connectionChanged lets go of the choice again.
+  m_link->setWantedSerial(serial);
   m_link->LinkBtnClick();
 }
 
@@ -100,6 +143,11 @@ void TMainForm::connectionChanged(bool connected) {
     m_ui->PCMain->setFocus();
   } else {
     setLinkButtonCaption(kTextConnect);
+    // A window that holds no box of its own counts any box as present again, and asks on the
+    // next Connect.
+    if (m_services.heldSerial.empty()) {
+      m_link->setWantedSerial({});
+    }
   }
   m_linkStatus.connectionChanged(connected);
   showLinkStatus();

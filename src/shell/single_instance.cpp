@@ -38,12 +38,37 @@ bool makePrivateFolder(const QString& folder, QString* problem) {
   return true;
 }
 
+// The lock's and socket's name without extension. A serial number is the box's to choose (a
+// port path holds '/' and ':'), so anything but letters, digits, '.', '_' and '-' is written
+// as %XX: the name stays one file name, and two serials never share one.
+QString baseNameFor(const QString& boxSerial) {
+  if (boxSerial.isEmpty()) {
+    return QStringLiteral("korvel2");
+  }
+  QString name = QStringLiteral("korvel2-");
+  for (const char byte : boxSerial.toUtf8()) {
+    const auto value = static_cast<unsigned char>(byte);
+    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                       (byte >= '0' && byte <= '9') || byte == '.' || byte == '_' || byte == '-';
+    if (plain) {
+      name += QLatin1Char(byte);
+    } else {
+      name += QStringLiteral("%%1")
+                  .arg(static_cast<int>(value), 2, 16, QLatin1Char('0'))
+                  .toUpper();
+    }
+  }
+  return name;
+}
+
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& runtimeFolder, QObject* parent)
+SingleInstance::SingleInstance(const QString& runtimeFolder, const QString& boxSerial,
+                               QObject* parent)
     : QObject(parent),
       m_folder(runtimeFolder),
-      m_lock(QDir(runtimeFolder).filePath(QStringLiteral("korvel2.lock"))) {
+      m_baseName(baseNameFor(boxSerial)),
+      m_lock(QDir(runtimeFolder).filePath(m_baseName + QStringLiteral(".lock"))) {
   // A running instance holds the lock for hours: its age must never make it look stale. A lock
   // whose owner process is gone is still recognised as stale and taken over.
   m_lock.setStaleLockTime(0);
@@ -52,11 +77,11 @@ SingleInstance::SingleInstance(const QString& runtimeFolder, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::lockFilePath() const {
-  return QDir(m_folder).filePath(QStringLiteral("korvel2.lock"));
+  return QDir(m_folder).filePath(m_baseName + QStringLiteral(".lock"));
 }
 
 QString SingleInstance::socketPath() const {
-  return QDir(m_folder).filePath(QStringLiteral("korvel2.socket"));
+  return QDir(m_folder).filePath(m_baseName + QStringLiteral(".socket"));
 }
 
 bool SingleInstance::acquire() {

@@ -13,13 +13,16 @@ namespace korvel2 {
 // for its whole life and listens on a local socket beside it; a later start cannot take the
 // lock, asks the running instance through the socket to show its window, and ends. A lock whose
 // owner process died is taken over. Other users have runtime folders of their own and are never
-// blocked.
+// blocked. A window held to one box (`--serial`) is one per user and box: its lock and socket
+// carry the box's serial number, so windows of different boxes run side by side.
 class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
   // The lock and the socket go into `runtimeFolder`, which must exist and belong to the user.
-  explicit SingleInstance(const QString& runtimeFolder, QObject* parent = nullptr);
+  // `boxSerial` names the box the window holds; empty: the window takes any box.
+  explicit SingleInstance(const QString& runtimeFolder, const QString& boxSerial = {},
+                          QObject* parent = nullptr);
   ~SingleInstance() override;
 
   // True when this process is now the user's only instance; it then listens for later starts.
@@ -46,6 +49,8 @@ class SingleInstance : public QObject {
   void answerLaterStart();
 
   QString m_folder;
+  // "korvel2", or "korvel2-SERIAL" for a window held to one box.
+  QString m_baseName;
   QLockFile m_lock;
   std::unique_ptr<QLocalServer> m_server;
 };

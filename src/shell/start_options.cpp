@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "korvel2/version.h"
+#include "sim/virtual_boxes.h"
 
 namespace korvel2 {
 
@@ -17,6 +18,19 @@ StartOptions parseStartOptions(const QStringList& arguments) {
       QStringLiteral("Offer a virtual box (four 1920x1080 channels with edge blending) "
                      "instead of looking for one on USB."));
   parser.addOption(virtualBox);
+  const QCommandLineOption virtualBoxes(
+      QStringLiteral("virtual-boxes"),
+      QStringLiteral("Offer N virtual boxes (1 to %1), with the serial numbers K2VIRTUAL0001, "
+                     "K2VIRTUAL0002, ..., instead of looking for boxes on USB.")
+          .arg(sim::kMostVirtualBoxes),
+      QStringLiteral("N"));
+  parser.addOption(virtualBoxes);
+  const QCommandLineOption serial(
+      QStringLiteral("serial"),
+      QStringLiteral("Use only the box with USB serial number S. One window runs per box "
+                     "then: starting again with the same S brings that window to the front."),
+      QStringLiteral("S"));
+  parser.addOption(serial);
   const QCommandLineOption virtualBoxTiming(
       QStringLiteral("virtual-box-timing"),
       QStringLiteral("How fast the virtual box answers: usb (the default) at the pace of the "
@@ -74,10 +88,30 @@ StartOptions parseStartOptions(const QStringList& arguments) {
     options.message = QStringLiteral("korvel2 " KORVEL2_VERSION "\n");
     return options;
   }
-  if (!parser.isSet(virtualBox) &&
-      (parser.isSet(virtualBoxTiming) || parser.isSet(virtualBoxFault))) {
-    return refuse(
-        QStringLiteral("--virtual-box-timing and --virtual-box-fault need --virtual-box."));
+  const bool anyVirtualBox = parser.isSet(virtualBox) || parser.isSet(virtualBoxes);
+  if (!anyVirtualBox && (parser.isSet(virtualBoxTiming) || parser.isSet(virtualBoxFault))) {
+    return refuse(QStringLiteral(
+        "--virtual-box-timing and --virtual-box-fault need --virtual-box or --virtual-boxes."));
+  }
+  if (parser.isSet(virtualBox) && parser.isSet(virtualBoxes)) {
+    return refuse(QStringLiteral("--virtual-box and --virtual-boxes do not go together."));
+  }
+  if (parser.isSet(virtualBoxes)) {
+    bool isNumber = false;
+    const int count = parser.value(virtualBoxes).toInt(&isNumber);
+    if (!isNumber || count < 1 || count > sim::kMostVirtualBoxes) {
+      return refuse(QStringLiteral("--virtual-boxes takes a number of boxes from 1 to %1, not "
+                                   "\"%2\".")
+                        .arg(sim::kMostVirtualBoxes)
+                        .arg(parser.value(virtualBoxes)));
+    }
+    options.virtualBoxCount = count;
+  }
+  if (parser.isSet(serial)) {
+    options.serial = parser.value(serial);
+    if (options.serial.isEmpty()) {
+      return refuse(QStringLiteral("--serial needs a serial number."));
+    }
   }
   if (parser.isSet(virtualBoxTiming)) {
     const auto timing = sim::parseVirtualBoxTiming(parser.value(virtualBoxTiming).toStdString());
@@ -94,7 +128,7 @@ StartOptions parseStartOptions(const QStringList& arguments) {
     }
     options.virtualBoxFaults.push_back(*fault.value);
   }
-  options.virtualBox = parser.isSet(virtualBox);
+  options.virtualBox = anyVirtualBox;
   options.registerTool = parser.isSet(registerTool);
   options.darkPalette = parser.isSet(darkPalette);
   if (parser.isSet(trace)) {

@@ -14,6 +14,12 @@ namespace korvel2 {
 struct StartOptions {
   // `--virtual-box`: offer a virtual box with four channels instead of looking for hardware.
   bool virtualBox = false;
+  // `--virtual-boxes N`: offer N virtual boxes (1..8) with distinct serial numbers instead;
+  // virtualBox is then set too. `--virtual-box` is one box.
+  int virtualBoxCount = 1;
+  // `--serial S`: this window holds only the box with USB serial number S (or port path);
+  // its one-window check is per box then. Empty: any box, asking which when several are there.
+  QString serial;
   // `--virtual-box-timing instant|usb|MS`: how fast the virtual box answers; by default at the
   // pace of the real box on USB, so trying the program shows real pacing.
   sim::VirtualBoxTiming virtualBoxTiming = sim::VirtualBoxTiming::usb();

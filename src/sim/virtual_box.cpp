@@ -17,19 +17,24 @@ using link::Clock;
 using link::Report;
 
 namespace {
-constexpr char kDevicePath[] = "virtual-box";
+// The device path of a virtual box: distinct per serial, as two USB boxes have two paths.
+std::string devicePath(const std::string& serialNumber) {
+  return "virtual-box/" + serialNumber;
+}
 // A timed read never waits longer than this (a longer time-out would overflow the deadline);
 // kWaitForever waits without a deadline.
 constexpr std::chrono::milliseconds kLongestTimedRead = std::chrono::hours(24);
 }  // namespace
 
 struct VirtualBox::Core {
-  Core(Clock& clockRef, VirtualBoxConfig config, VirtualBoxTiming timing)
-      : clock(clockRef),
+  Core(Clock& clockRef, VirtualBoxConfig config, VirtualBoxTiming timing, std::string serial)
+      : serialNumber(std::move(serial)),
+        clock(clockRef),
         virtualClock(dynamic_cast<link::VirtualClock*>(&clockRef)),
         protocol(config),
         replies(timing) {}
 
+  const std::string serialNumber;
   Clock& clock;
   // Set when the clock is virtual: the box then moves it for its own pace (see the header).
   link::VirtualClock* const virtualClock;
@@ -165,7 +170,7 @@ class VirtualBoxDevice final : public link::HidDevice {
 
   std::uint16_t vendorId() const override { return link::kBoxVendorId; }
   std::uint16_t productId() const override { return link::kBoxProductId; }
-  std::string serialNumber() const override { return std::string(kVirtualBoxSerial); }
+  std::string serialNumber() const override { return core_->serialNumber; }
 
   link::HidCaps caps() const override {
     std::lock_guard lock(core_->mutex);
@@ -271,8 +276,9 @@ class VirtualBoxDevice final : public link::HidDevice {
 
 }  // namespace
 
-VirtualBox::VirtualBox(Clock& clock, VirtualBoxConfig config, VirtualBoxTiming timing)
-    : core_(std::make_shared<Core>(clock, config, timing)),
+VirtualBox::VirtualBox(Clock& clock, VirtualBoxConfig config, VirtualBoxTiming timing,
+                       std::string serialNumber)
+    : core_(std::make_shared<Core>(clock, config, timing, std::move(serialNumber))),
       delivery_([core = core_](std::stop_token stop) { core->deliver(std::move(stop)); }) {}
 
 VirtualBox::~VirtualBox() {
@@ -285,7 +291,8 @@ std::vector<link::HidDeviceInfo> VirtualBox::enumerate() {
   if (!core_->plugged) {
     return {};
   }
-  return {{link::kBoxVendorId, link::kBoxProductId, kDevicePath, std::string(kVirtualBoxSerial)}};
+  return {{link::kBoxVendorId, link::kBoxProductId, devicePath(core_->serialNumber),
+           core_->serialNumber}};
 }
 
 void VirtualBox::setDeviceChangeHandler(DeviceChangeHandler handler) {

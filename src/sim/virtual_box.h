@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -40,15 +41,18 @@
 namespace korvel2::sim {
 
 // The virtual box's USB serial number: always the same, so what the program keeps per box
-// finds the virtual box again on the next run.
+// finds the virtual box again on the next run. Several virtual boxes count on from it
+// (virtualBoxSerial).
 inline constexpr std::string_view kVirtualBoxSerial = "K2VIRTUAL0001";
 
 class VirtualBox final : public link::HidTransport {
  public:
-  // `clock` must outlive the box.
+  // `clock` must outlive the box. `serialNumber` is what enumeration and the checked-out
+  // device report as the box's USB serial number.
   explicit VirtualBox(link::Clock& clock,
                       VirtualBoxConfig config = VirtualBoxConfig::fourChannelPreset(),
-                      VirtualBoxTiming timing = VirtualBoxTiming::instant());
+                      VirtualBoxTiming timing = VirtualBoxTiming::instant(),
+                      std::string serialNumber = std::string(kVirtualBoxSerial));
   ~VirtualBox() override;
 
   VirtualBox(const VirtualBox&) = delete;

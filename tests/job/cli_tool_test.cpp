@@ -207,6 +207,36 @@ TEST_F(CliTool, StatusListsTheVirtualBoxAsJson) {
   EXPECT_NE(stderr_.find("no box with serial NOSUCHBOX"), std::string::npos) << stderr_;
 }
 
+TEST_F(CliTool, WithSeveralBoxesListsEachAndChangesOnlyTheOneNamed) {
+  const std::string twoBoxes = "--virtual-boxes 2 --virtual-box-timing instant ";
+  const std::string both = runForOutput(twoBoxes + "status --json");
+  ASSERT_EQ(exitCode_, 0) << stderr_;
+  const std::size_t first = both.find("\"serial\":\"K2VIRTUAL0001\"");
+  const std::size_t second = both.find("\"serial\":\"K2VIRTUAL0002\"");
+  EXPECT_NE(first, std::string::npos) << both;
+  EXPECT_NE(second, std::string::npos) << both;
+  EXPECT_LT(first, second);
+
+  const std::string one = runForOutput(twoBoxes + "--serial K2VIRTUAL0002 status --json");
+  ASSERT_EQ(exitCode_, 0) << stderr_;
+  EXPECT_EQ(one.find("K2VIRTUAL0001"), std::string::npos) << one;
+  EXPECT_NE(one.find("\"serial\":\"K2VIRTUAL0002\",\"firmware\":517"), std::string::npos) << one;
+  EXPECT_EQ(run(twoBoxes + "--serial K2VIRTUAL0003 status"), 1);
+  EXPECT_NE(stderr_.find("no box with serial K2VIRTUAL0003"), std::string::npos) << stderr_;
+
+  // An upload does not guess which box: it names them and sends nothing.
+  const std::string job = jobFile();
+  const std::filesystem::path kept = stateFolder() / "korvel2";
+  EXPECT_EQ(run(twoBoxes + "upload " + job), 2);
+  EXPECT_NE(stderr_.find("K2VIRTUAL0001, K2VIRTUAL0002"), std::string::npos) << stderr_;
+  EXPECT_NE(stderr_.find("--serial"), std::string::npos) << stderr_;
+  EXPECT_FALSE(std::filesystem::exists(kept));
+
+  ASSERT_EQ(run(twoBoxes + "upload " + job + " --serial K2VIRTUAL0002"), 0) << stderr_;
+  EXPECT_TRUE(std::filesystem::exists(kept / "box-K2VIRTUAL0002.k2job"));
+  EXPECT_FALSE(std::filesystem::exists(kept / "box-K2VIRTUAL0001.k2job"));
+}
+
 TEST_F(CliTool, ExportsTheGridAndTheLatticeOfAFreshChannelAsIdentity) {
   const std::string csv = runForOutput("export-mesh " + warpFile() + " 3 --csv");
   ASSERT_EQ(exitCode_, 0) << stderr_;
@@ -261,6 +291,10 @@ TEST_F(CliTool, RefusesBadCommandLinesAndBadFilesWithoutWriting) {
       {"status --json=yes", 2},
       {"--virtual-box-timing instant status", 2},
       {box + "--virtual-box-timing soon status", 2},
+      {"--virtual-boxes 0 status", 2},
+      {"--virtual-boxes 9 status", 2},
+      {"--virtual-boxes two status", 2},
+      {"--virtual-box --virtual-boxes 2 status", 2},
       {"export-mesh " + missing + " 1 --csv --output " + out.string(), 1},
       {"export-mesh " + twf + " 2 --csv --output " + out.string(), 1},
       {box + "upload " + missing, 1},

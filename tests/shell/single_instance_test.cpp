@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +145,41 @@ TEST(SingleInstanceTest, InstancesInDifferentRuntimeFoldersBothRun) {
   auto otherProgram = run.start({"--virtual-box"}, theirs.path() + "/program");
   EXPECT_FALSE(otherProgram->waitForFinished(2000)) << "another user's start must keep running";
   for (QProcess* process : {firstProgram.get(), otherProgram.get()}) {
+    process->kill();
+    process->waitForFinished();
+  }
+}
+
+// A window held to one box is one per box: windows of two boxes run side by side, a second
+// start for the same box ends, and a serial that is a port path stays one file name.
+TEST(SingleInstanceTest, AWindowHeldToABoxLocksOnlyThatBox) {
+  QTemporaryDir folder;
+  SingleInstance anyBox(folder.path());
+  SingleInstance first(folder.path(), "K2VIRTUAL0001");
+  SingleInstance second(folder.path(), "K2VIRTUAL0002");
+  SingleInstance byPort(folder.path(), "1-2/1.0:x");
+  EXPECT_TRUE(anyBox.acquire());
+  EXPECT_TRUE(first.acquire());
+  EXPECT_TRUE(second.acquire());
+  EXPECT_TRUE(byPort.acquire());
+  SingleInstance firstAgain(folder.path(), "K2VIRTUAL0001");
+  EXPECT_FALSE(firstAgain.acquire());
+  EXPECT_EQ(QFileInfo(byPort.lockFilePath()).dir(), QDir(folder.path()));
+  EXPECT_NE(byPort.socketPath(), SingleInstance(folder.path(), "1-2%2F1.0:x").socketPath());
+
+  // The real program: the second box's window runs beside the first; the first box's again
+  // brings its window to the front and ends.
+  ProgramRun run;
+  const QStringList boxes = {"--virtual-boxes", "2", "--virtual-box-timing", "instant"};
+  auto firstProgram = run.start(boxes + QStringList{"--serial", "K2VIRTUAL0001"});
+  ASSERT_TRUE(run.waitForWindow());
+  auto secondProgram = run.start(boxes + QStringList{"--serial", "K2VIRTUAL0002"});
+  EXPECT_FALSE(secondProgram->waitForFinished(2000)) << "another box's window must keep running";
+  auto again = run.start(boxes + QStringList{"--serial", "K2VIRTUAL0001"});
+  const Finished ended = finish(*again);
+  EXPECT_EQ(ended.exitCode, 0);
+  EXPECT_TRUE(ended.error.contains("already running")) << ended.error.toStdString();
+  for (QProcess* process : {firstProgram.get(), secondProgram.get()}) {
     process->kill();
     process->waitForFinished();
   }

@@ -38,6 +38,15 @@ TEST(StartOptionsTest, VirtualBoxTimingAndFaults) {
   };
   EXPECT_EQ(faulty.virtualBoxFaults, expected);
 
+  const StartOptions several =
+      parse({"--virtual-boxes", "3", "--virtual-box-timing", "instant", "--serial", "K2VIRTUAL0002"});
+  ASSERT_TRUE(several.message.isEmpty()) << several.message.toStdString();
+  EXPECT_TRUE(several.virtualBox);
+  EXPECT_EQ(several.virtualBoxCount, 3);
+  EXPECT_EQ(several.serial, "K2VIRTUAL0002");
+  EXPECT_EQ(plain.virtualBoxCount, 1);
+  EXPECT_TRUE(plain.serial.isEmpty());
+
   const QString help = parse({"--help"}).message;
   EXPECT_TRUE(help.contains("--virtual-box-timing <instant|usb|MS>"));
   EXPECT_TRUE(help.contains("--virtual-box-fault <FAULT>"));
@@ -56,6 +65,10 @@ TEST(StartOptionsTest, BadVirtualBoxOptionsAreRefusedWithTheReason) {
        "--virtual-box-fault: virtual box fault \"drop:3001\": expected drop:CODE:K"},
       {{"--virtual-box-timing", "usb"}, "need --virtual-box"},
       {{"--virtual-box-fault", "drop:3001:1"}, "need --virtual-box"},
+      {{"--virtual-boxes", "9"}, "--virtual-boxes takes a number of boxes from 1 to 8, not \"9\""},
+      {{"--virtual-boxes", "two"}, "--virtual-boxes takes a number of boxes from 1 to 8"},
+      {{"--virtual-box", "--virtual-boxes", "2"}, "do not go together"},
+      {{"--serial", ""}, "--serial needs a serial number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
