@@ -222,6 +222,9 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   void releaseChannelButtons();
   // WindowActions: the one non-modal warning, and what the box left unanswered last.
   void showWarning(const QString& text) override;
+  void savedToSlot(int slot) override;
+  void savedToProfile(int profile) override;
+  void loadedProfile(int profile) override;
   QString lastUnansweredExchange() const override { return m_lastUnansweredExchange; }
 
   // link::LinkWindow (main_form_link.cpp, main_form_channels.cpp).

@@ -309,4 +309,18 @@ void TMainForm::showWarning(const QString& text) {
   m_warning->raise();
 }
 
+// --- The box's own storage -------------------------------------------------------------------
+
+void TMainForm::savedToSlot(int slot) {
+  m_sessionKeeper->rememberStored(SessionKeeper::Storage::Slot, slot);
+}
+
+void TMainForm::savedToProfile(int profile) {
+  m_sessionKeeper->rememberStored(SessionKeeper::Storage::Profile, profile);
+}
+
+void TMainForm::loadedProfile(int profile) {
+  m_sessionKeeper->showLoadedProfile(profile);
+}
+
 }  // namespace korvel2

@@ -178,6 +178,73 @@ void SessionKeeper::rememberNow() {
   });
 }
 
+std::string SessionKeeper::storageKey(Storage storage, int index) const {
+  // Beside the box's session, in the same folder: "SERIAL/profile-3" is kept as
+  // box-SERIAL%2Fprofile-3.k2job.
+  return m_boxKey + (storage == Storage::Slot ? "/slot-" : "/profile-") + std::to_string(index + 1);
+}
+
+void SessionKeeper::rememberStored(Storage storage, int index) {
+  if (!m_store || m_boxKey.empty()) {
+    return;
+  }
+  const int channel = m_context.CurrentChannel();
+  job::Job stored;
+  stored.boxSerial = m_boxKey;
+  stored.firmware = m_context.link.BoxFirmware();
+  stored.savedAt = job::currentUtcTime();
+  stored.channels.push_back(job::captureChannel(
+      m_context.warp, channel, m_context.picture.at(static_cast<std::size_t>(channel)),
+      m_context.uniformity));
+  m_store->remember(storageKey(storage, index), [stored] { return stored; });
+}
+
+void SessionKeeper::showLoadedProfile(int profile) {
+  if (!m_store || m_boxKey.empty()) {
+    return;
+  }
+  m_store->flush();  // a profile saved a moment ago is on disk first
+  const int channel = m_context.CurrentChannel();
+  const auto recalled = m_store->recall(storageKey(Storage::Profile, profile));
+  if (!recalled || !recalled->ok() || recalled->value().channels.empty()) {
+    m_context.window.showWarning(
+        tr("Profile %1 is loaded on the box. This program did not save it on this box, so the "
+           "window cannot show its values; it keeps showing what it showed before.")
+            .arg(profile + 1));
+    return;
+  }
+  job::Job known = recalled->value();
+  job::ChannelJob& values = known.channels.front();
+  const warp::ChannelWarp& shown = m_context.warp.channel(channel);
+  const bool sameSize = values.warp.OutputWidth == shown.OutputWidth &&
+                        values.warp.OutputHeight == shown.OutputHeight;
+  if (!sameSize) {
+    // The warp was saved from a channel of another size: the picture values still apply.
+    values.warp = job::captureChannel(m_context.warp, channel,
+                                      m_context.picture.at(static_cast<std::size_t>(channel)),
+                                      m_context.uniformity)
+                      .warp;
+  }
+  values.channel = channel + 1;
+  const auto applied =
+      job::applyJob(known, 1U << channel, m_context.warp, m_context.picture, m_context.uniformity);
+  if (!applied) {
+    m_context.window.AppendLog(
+        tr("Profile %1: %2").arg(profile + 1).arg(QString::fromStdString(applied.message())));
+    return;
+  }
+  m_context.window.UpdataChannelData();
+  m_context.warp.CopyGridToFinal(channel);
+  m_context.window.AppendLog(
+      tr("Profile %1 loaded into CH %2: the window shows the values saved into it on %3%4")
+          .arg(profile + 1)
+          .arg(channel + 1)
+          .arg(QString::fromStdString(known.savedAt),
+               sameSize ? QString()
+                        : tr(" (its warp was for another output size; the window "
+                             "keeps its own)")));
+}
+
 QString SessionKeeper::boxName() const {
   return tr("serial or USB port %1").arg(QString::fromStdString(m_boxKey));
 }

@@ -55,6 +55,16 @@ class SessionKeeper : public QObject {
   // written (before the window asks anything on closing).
   void writeNow();
 
+  // --- The box's own storage ----------------------------------------------------------------
+  // Map slots and profiles hold a channel's state on the box. The window remembers, per box,
+  // what it saved into each, so a profile loaded later shows in the window.
+  enum class Storage { Slot, Profile };
+  // The current channel was just saved into `index` of `storage`.
+  void rememberStored(Storage storage, int index);
+  // Profile `profile` was just loaded into the current channel: the window takes the values it
+  // remembers for it (sending nothing: the box has them), or says that it does not know them.
+  void showLoadedProfile(int profile);
+
   // The restore question while it is open (tests answer it).
   QMessageBox* question() const { return m_question; }
 
@@ -64,6 +74,7 @@ class SessionKeeper : public QObject {
   void startKeeping();
   void rememberNow();
   QString boxName() const;
+  std::string storageKey(Storage storage, int index) const;
 
   WindowContext& m_context;
   JobLoader& m_loader;

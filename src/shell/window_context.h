@@ -50,6 +50,13 @@ class WindowActions {
   // the one from before its wait.
   virtual int unansweredExchangeCount() const = 0;
   virtual QString lastUnansweredExchange() const = 0;
+
+  // What the box keeps in its own storage, as the window last put it there: the current
+  // channel was saved into map slot `slot` (0..9) or profile `profile` (0..4), or profile
+  // `profile` was loaded into the current channel (the window then shows what it knows of it).
+  virtual void savedToSlot(int slot) = 0;
+  virtual void savedToProfile(int profile) = 0;
+  virtual void loadedProfile(int profile) = 0;
 };
 
 struct WindowContext {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -187,6 +189,42 @@ TEST(SessionTest, DisconnectAsksAboutAdjustmentsThatAreInNoJobFile) {
   window.control<QAbstractButton>("LinkBtn").click();
   EXPECT_EQ(window->unsavedWorkQuestion(), nullptr);
   EXPECT_FALSE(window->Connected());
+}
+
+}  // namespace
+}  // namespace korvel2::testing
+
+namespace korvel2::testing {
+namespace {
+
+// A profile saved from the window and loaded later (here into another channel) shows its
+// values in the window; a profile this program never saved is named as unknown.
+TEST(SessionTest, AProfileLoadShowsTheValuesTheWindowSavedIntoIt) {
+  ProgramFolder folder;
+  QTemporaryDir state;
+  auto window = folder.openWindowKeepingSessions(state.path());
+  window.connect();
+  window.settleLink();
+  window.control<QScrollBar>("SBEdgeLeft").setValue(320);
+  ASSERT_EQ(window->channelPicture(0).EdgeLeft, 320);
+  window.control<QAbstractButton>("RBProfileIdx2").click();
+  window.control<QAbstractButton>("BtnSaveProfile").click();
+  window.settleLink();
+
+  window.switchTo(1);
+  ASSERT_EQ(window->channelPicture(1).EdgeLeft, 0);
+  window.control<QAbstractButton>("BtnLoadProfile").click();
+  window.settleLink();
+  EXPECT_EQ(window->channelPicture(1).EdgeLeft, 320);
+  EXPECT_EQ(window.control<QLabel>("STEdgeLeftVal").text(), QStringLiteral("320"));
+
+  window.control<QAbstractButton>("RBProfileIdx3").click();
+  window.control<QAbstractButton>("BtnLoadProfile").click();
+  QMessageBox* warning = window.shownWarning();
+  ASSERT_NE(warning, nullptr);
+  EXPECT_TRUE(warning->text().contains(QStringLiteral("Profile 3")))
+      << warning->text().toStdString();
+  EXPECT_EQ(window->channelPicture(1).EdgeLeft, 320);
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ void StorageController::BtnSaveMapClick(int slot) {
   // While the box is busy the save waits its turn; the tables of every move made before it
   // reach the box first.
   context().link.StartSaveToBox(slot);
+  if (context().Connected()) {
+    context().window.savedToSlot(slot);
+  }
 }
 
 void StorageController::RBProfileIdxClick(int profileIndex) {
@@ -59,10 +62,16 @@ void StorageController::RBProfileIdxClick(int profileIndex) {
 
 void StorageController::BtnSaveProfileClick() {
   context().link.SaveProfile(m_profileIndex);
+  if (context().Connected()) {
+    context().window.savedToProfile(m_profileIndex);
+  }
 }
 
 void StorageController::BtnLoadProfileClick() {
   context().link.LoadProfile(m_profileIndex);
+  if (context().Connected()) {
+    context().window.loadedProfile(m_profileIndex);
+  }
 }
 
 }  // namespace korvel2
