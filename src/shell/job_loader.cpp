@@ -172,6 +172,15 @@ job::Job JobLoader::currentJob() const {
                          job::currentUtcTime());
 }
 
+std::optional<job::Job> JobLoader::adjustedWork() const {
+  job::Job work = currentJob();
+  work.channels = adjustedChannels(work);
+  if (work.channels.empty()) {
+    return std::nullopt;
+  }
+  return work;
+}
+
 void JobLoader::markInJobFile() {
   m_inJobFile.channels = adjustedChannels(currentJob());
 }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "job/job.h"
@@ -42,6 +43,10 @@ class JobLoader : public QObject {
   // The window's whole state as a job (every laid-out channel), for Save Setting and the
   // session.
   job::Job currentJob() const;
+
+  // The laid-out channels that hold adjustments (not at their defaults), as a job; empty when
+  // every channel is at its defaults.
+  std::optional<job::Job> adjustedWork() const;
 
   // --- Changes in no job file --------------------------------------------------------------
   // What the window holds now is in a job file (it was just saved, loaded or restored).

@@ -131,6 +131,9 @@ void TMainForm::boxPresenceChanged(bool present) {
 }
 
 void TMainForm::connecting() {
+  // Adjustments made before connecting (a file loaded, points moved) are kept aside before the
+  // channel set-up resets the window, and offered once the box is set up.
+  m_sessionKeeper->connecting();
   // The page shown now sends nothing: the link does not count as connected yet.
   setLinkButtonCaption(kTextDisConnect);
   m_ui->PCMain->setCurrentIndex(kWarpAdjustPage);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "job/job_state.h"
@@ -55,13 +56,18 @@ SessionKeeper::SessionKeeper(WindowContext& context, JobLoader& loader, QWidget&
 
 SessionKeeper::~SessionKeeper() = default;
 
+void SessionKeeper::connecting() {
+  m_windowWork = enabled() ? m_loader.adjustedWork() : std::nullopt;
+}
+
 void SessionKeeper::channelsSetUp() {
   m_keeping = false;
   m_boxKey = m_context.link.BoxSerial();
-  if (!enabled() || m_boxKey.empty()) {
+  if (!enabled() || (m_boxKey.empty() && !m_windowWork)) {
     return;
   }
-  // The question waits until the set-up's commands are through, so a restore is sent after them.
+  // The question waits until the set-up's commands are through, so what is chosen is sent after
+  // them.
   m_context.link.whenDone([this] { offerRestore(); });
 }
 
@@ -69,48 +75,71 @@ void SessionKeeper::offerRestore() {
   if (!m_context.Connected() || m_boxKey != m_context.link.BoxSerial()) {
     return;  // the connection ended meanwhile
   }
-  const auto recalled = m_store->recall(m_boxKey);
-  if (!recalled) {
-    startKeeping();  // no session: the connection sends nothing new
+  std::optional<job::Job> session;
+  if (const auto recalled = m_boxKey.empty() ? std::nullopt : m_store->recall(m_boxKey)) {
+    if (recalled->ok()) {
+      session = recalled->value();
+    } else {
+      // A damaged session is left where it is for the user to look at, and not written over
+      // until something new reaches the box.
+      m_context.window.AppendLog(tr("The box's last session cannot be read: %1")
+                                     .arg(QString::fromStdString(recalled->message())));
+    }
+  }
+  const std::optional<job::Job> windowWork = std::exchange(m_windowWork, std::nullopt);
+  if (!session && !windowWork) {
+    startKeeping();  // nothing to offer: the connection sends nothing new
     return;
   }
-  if (!recalled->ok()) {
-    // A damaged session is left where it is for the user to look at, and not written over
-    // until something new reaches the box.
-    m_context.window.AppendLog(tr("The box's last session cannot be read: %1")
-                                   .arg(QString::fromStdString(recalled->message())));
-    startKeeping();
-    return;
+  QStringList text;
+  if (session) {
+    text << tr("This box (%1) was last adjusted with this program on %2: %3.")
+                .arg(boxName(), QString::fromStdString(session->savedAt), channelsOf(*session));
   }
-  const job::Job session = recalled->value();
+  if (windowWork) {
+    text << tr("The window holds adjustments made before connecting: %1.")
+                .arg(channelsOf(*windowWork));
+  }
+  text << (session ? tr("Restore the box's last session? It is sent to the box.")
+                   : tr("Send the window's adjustments to the box?"));
+  text << tr(
+      "Or start from the defaults: the window shows the defaults and the box keeps what "
+      "it shows now.");
   m_question = new QMessageBox(QMessageBox::Question, tr("Restore the box's last session"),
-                               QString(), QMessageBox::NoButton, &m_window);
+                               text.join(QStringLiteral("\n\n")), QMessageBox::NoButton, &m_window);
   m_question->setObjectName(QStringLiteral("RestoreSessionQuestion"));
   m_question->setAttribute(Qt::WA_DeleteOnClose);
   m_question->setWindowModality(Qt::WindowModal);
-  m_question->setText(
-      tr("This box (%1) was last adjusted with this program on %2: %3.\n\n"
-         "Restore those settings? They are sent to the box. Or start from the defaults: the "
-         "window shows the defaults and the box keeps what it shows now.")
-          .arg(boxName(), QString::fromStdString(session.savedAt), channelsOf(session)));
-  QPushButton* restoreButton = m_question->addButton(tr("Restore"), QMessageBox::AcceptRole);
-  restoreButton->setObjectName(QStringLiteral("RestoreButton"));
+  QPushButton* restoreButton = nullptr;
+  if (session) {
+    restoreButton = m_question->addButton(tr("Restore"), QMessageBox::AcceptRole);
+    restoreButton->setObjectName(QStringLiteral("RestoreButton"));
+  }
+  QPushButton* sendWindowButton = nullptr;
+  if (windowWork) {
+    sendWindowButton =
+        m_question->addButton(tr("Send the Window's Adjustments"), QMessageBox::AcceptRole);
+    sendWindowButton->setObjectName(QStringLiteral("SendWindowButton"));
+  }
   QPushButton* defaultsButton =
       m_question->addButton(tr("Start from Defaults"), QMessageBox::RejectRole);
   defaultsButton->setObjectName(QStringLiteral("DefaultsButton"));
-  m_question->setDefaultButton(restoreButton);
+  m_question->setDefaultButton(restoreButton != nullptr ? restoreButton : sendWindowButton);
   m_question->setEscapeButton(defaultsButton);
-  connect(m_question, &QMessageBox::finished, this, [this, session, restoreButton] {
-    const bool restoreChosen = m_question && m_question->clickedButton() == restoreButton;
-    m_question = nullptr;  // answered; it goes whenever the event loop deletes it
-    if (!m_context.Connected() || m_boxKey != m_context.link.BoxSerial()) {
-      return;
-    }
-    if (restoreChosen) {
-      restore(session);
-    }
-    startKeeping();
-  });
+  connect(m_question, &QMessageBox::finished, this,
+          [this, session, windowWork, restoreButton, sendWindowButton] {
+            QAbstractButton* clicked = m_question ? m_question->clickedButton() : nullptr;
+            m_question = nullptr;  // answered; it goes whenever the event loop deletes it
+            if (!m_context.Connected() || m_boxKey != m_context.link.BoxSerial()) {
+              return;
+            }
+            if (clicked != nullptr && clicked == restoreButton) {
+              restore(*session);
+            } else if (clicked != nullptr && clicked == sendWindowButton) {
+              m_loader.load(*windowWork, tr("The window's adjustments"));
+            }
+            startKeeping();
+          });
   m_question->open();
 }
 

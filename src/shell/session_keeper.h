@@ -3,6 +3,9 @@
 // thread, at most once a second); on Connect to a box with a remembered session the window asks
 // whether to restore it (sent to the box) or to start from the defaults.
 //
+// Adjustments the window held before the Connect (a file loaded while no box was there) are
+// offered the same way, so the connection's set-up does not silently replace them.
+//
 // Nothing is remembered from the Connect until the question is answered (or there was none to
 // ask), so a session is never overwritten by the defaults a connection starts with.
 #pragma once
@@ -42,6 +45,9 @@ class SessionKeeper : public QObject {
   bool enabled() const { return m_store != nullptr; }
 
   // --- What the window tells it ----------------------------------------------------------------
+  // A Connect begins: adjustments the window holds now (made before connecting) are kept aside,
+  // to be offered once the box is set up instead of being lost to the set-up's defaults.
+  void connecting();
   // A connection's channel set-up is done (the window shows the defaults): once the link has
   // done what the set-up queued, ask about the box's session, if it has one.
   void channelsSetUp();
@@ -82,6 +88,8 @@ class SessionKeeper : public QObject {
   std::unique_ptr<job::SessionStore> m_store;
   // The box the window is connected to (its serial, or its port path).
   std::string m_boxKey;
+  // What the window held when the Connect began, when it held adjustments.
+  std::optional<job::Job> m_windowWork;
   // Remembering is on between the answer (or no question) and the box being let go.
   bool m_keeping = false;
   QPointer<QMessageBox> m_question;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "adjust/channel_picture.h"
+#include "adjust/uniformity_tables.h"
 #include "controllers/settings_file_controller.h"
 #include "job/job_file.h"
 #include "job/session_store.h"
@@ -225,6 +226,45 @@ TEST(SessionTest, AProfileLoadShowsTheValuesTheWindowSavedIntoIt) {
   EXPECT_TRUE(warning->text().contains(QStringLiteral("Profile 3")))
       << warning->text().toStdString();
   EXPECT_EQ(window->channelPicture(1).EdgeLeft, 320);
+}
+
+}  // namespace
+}  // namespace korvel2::testing
+
+namespace korvel2::testing {
+namespace {
+
+// A job loaded before connecting is offered on Connect instead of being lost to the set-up's
+// defaults; sending it puts it on the box.
+TEST(SessionTest, AdjustmentsMadeBeforeConnectingAreOfferedOnConnect) {
+  ProgramFolder folder;
+  QTemporaryDir state;
+  job::Job loaded;
+  job::ChannelJob& channel = loaded.channels.emplace_back();
+  channel.warp.OutputWidth = 1920;
+  channel.warp.OutputHeight = 1080;
+  channel.uniformityGain.fill(adjust::UnityGain);
+  channel.picture.EdgeRight = 200;
+  auto window = folder.openWindowKeepingSessions(state.path());
+  window.settle();
+  ASSERT_TRUE(window->jobLoader().load(loaded, QStringLiteral("test job")));
+  ASSERT_EQ(window->channelPicture(0).EdgeRight, 200);
+
+  window.control<QAbstractButton>("LinkBtn").click();
+  QMessageBox* question = restoreQuestion(window);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(window->channelPicture(0).EdgeRight, 0) << "the set-up showed the defaults";
+  EXPECT_EQ(question->findChild<QPushButton*>(QStringLiteral("RestoreButton")), nullptr);
+  QTest::keyClick(question, Qt::Key_Return);  // sends the window's adjustments
+  ASSERT_TRUE(waitFor([&] { return !window->jobLoader().running(); }));
+  window.settleLink();
+  EXPECT_EQ(window->channelPicture(0).EdgeRight, 200);
+  bool sent = false;
+  window.box->inspect([&](const sim::BoxProtocol& box) {
+    const auto found = box.channel(0).parameters.find("REB");
+    sent = found != box.channel(0).parameters.end() && found->second == "+200";
+  });
+  EXPECT_TRUE(sent);
 }
 
 }  // namespace
