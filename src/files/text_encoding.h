@@ -30,4 +30,7 @@ std::optional<DecodedText> decodeText(std::span<const std::uint8_t> bytes);
 // "\xFF\xFE") gets the UTF-8 mark in front, as without it the file would read as UTF-16.
 std::vector<std::uint8_t> encodeText(std::string_view text, TextEncoding encoding);
 
+// Appends the UTF-8 bytes of code point `c` to `out`.
+void appendUtf8(std::string& out, char32_t c);
+
 }  // namespace korvel2::files

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "files/text_encoding.h"
 #include "link/hid_change_monitor.h"
 #include "link/hidapi_device.h"
 
@@ -107,22 +108,7 @@ class HidapiTransport final : public HidTransport {
   static std::string utf8(const wchar_t* text) {
     std::string out;
     for (; text != nullptr && *text != 0; ++text) {
-      const auto c = static_cast<std::uint32_t>(*text);
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      }
+      files::appendUtf8(out, static_cast<char32_t>(*text));
     }
     return out;
   }

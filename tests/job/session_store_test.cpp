@@ -9,30 +9,14 @@
 #include <mutex>
 #include <vector>
 
+#include "files/temporary_folder.h"
+
 namespace korvel2::job {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A folder of the test's own, removed afterwards.
-class TempFolder {
- public:
-  TempFolder()
-      : path_(std::filesystem::temp_directory_path() /
-              ("korvel2-session-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = files::test::TemporaryFolder;
 
 Job jobFor(const std::string& serial, std::int32_t leftBlend) {
   Job job;
