@@ -1,5 +1,6 @@
 #include "session_keeper.h"
 
+#include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -29,6 +30,14 @@ QString channelsOf(const job::Job& session) {
                     .arg(channel.warp.OutputHeight);
   }
   return channels.join(QStringLiteral(", "));
+}
+
+// "2026-12-16T23:59:22Z" as the user reads it, in local time: "2026-12-17 00:59"; a time that
+// does not read as one is shown as it stands.
+QString shownTime(const std::string& savedAt) {
+  const QDateTime time = QDateTime::fromString(QString::fromStdString(savedAt), Qt::ISODate);
+  return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                        : QString::fromStdString(savedAt);
 }
 
 }  // namespace
@@ -94,7 +103,7 @@ void SessionKeeper::offerRestore() {
   QStringList text;
   if (session) {
     text << tr("This box (%1) was last adjusted with this program on %2: %3.")
-                .arg(boxName(), QString::fromStdString(session->savedAt), channelsOf(*session));
+                .arg(boxName(), shownTime(session->savedAt), channelsOf(*session));
   }
   if (windowWork) {
     text << tr("The window holds adjustments made before connecting: %1.")
@@ -268,7 +277,7 @@ void SessionKeeper::showLoadedProfile(int profile) {
       tr("Profile %1 loaded into CH %2: the window shows the values saved into it on %3%4")
           .arg(profile + 1)
           .arg(channel + 1)
-          .arg(QString::fromStdString(known.savedAt),
+          .arg(shownTime(known.savedAt),
                sameSize ? QString()
                         : tr(" (its warp was for another output size; the window "
                              "keeps its own)")));
