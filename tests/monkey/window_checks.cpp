@@ -221,16 +221,22 @@ UniformityBarsWatch::UniformityBarsWatch(const TMainForm& window) : m_window(win
   }
   // The buttons that load the bars with a node's values, or store the bars into the node.
   for (const char* button : {"BtnUniCurLeft", "BtnUniCurCurUp", "BtnUniCurRight", "BtnUniCurDown",
-                             "BtnUniformityUpdate", "BtnResetUniformity"}) {
+                             "BtnUniformityUpdate"}) {
     if (auto* loader = window.findChild<QAbstractButton*>(QString::fromLatin1(button))) {
       connect(loader, &QAbstractButton::clicked, this, [this] { m_loaded = true; });
     }
+  }
+  // The uniformity Reset asks first: answered No, it leaves the bars (and an edit in them not
+  // yet applied) alone; answered Yes, it loads the bars with the reset node, which moves them.
+  if (auto* reset = window.findChild<QAbstractButton*>(QStringLiteral("BtnResetUniformity"))) {
+    connect(reset, &QAbstractButton::clicked, this, [this] { m_resetClicked = true; });
   }
 }
 
 void UniformityBarsWatch::actionStarts() {
   m_moved = false;
   m_loaded = false;
+  m_resetClicked = false;
 }
 
 std::optional<std::string> UniformityBarsWatch::actionEnded(bool channelShown) {
@@ -240,7 +246,7 @@ std::optional<std::string> UniformityBarsWatch::actionEnded(bool channelShown) {
   if (!differs) {
     return std::nullopt;
   }
-  if (channelShown || m_loaded) {
+  if (channelShown || m_loaded || (m_resetClicked && m_moved)) {
     return *differs + " after the window loaded them";
   }
   if (wasInStep && !m_moved) {

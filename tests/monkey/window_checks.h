@@ -57,6 +57,7 @@ class UniformityBarsWatch : public QObject {
   bool m_inStep = true;   // the bars showed the node's values after the last action
   bool m_moved = false;   // the bars moved during this action
   bool m_loaded = false;  // a control that loads them was clicked during this action
+  bool m_resetClicked = false;  // the uniformity Reset was clicked (it asks first)
 };
 
 }  // namespace korvel2::monkey
