@@ -85,6 +85,9 @@ TEST_P(ProjectorViewTest, ShowsWhatTheBoxOutputsAndIsDrawnOncePerAppliedTransfer
   const int frames = view.framesShown();
   window.control<QAbstractButton>("BtnGridRight").click();
   ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
+  // The applied tables reach the view through a queued notice, which may come after the
+  // transfer's end: wait for the frame it asks for, then for anything that would follow it.
+  ASSERT_TRUE(waitFor([&] { return view.framesShown() > frames && view.settled(); }));
   settle(view);
   EXPECT_EQ(view.refreshCount(), refreshes + 1);
   EXPECT_EQ(view.framesShown(), frames + 1);
