@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "adjust/picture_parameters.h"
@@ -63,14 +64,6 @@ std::vector<job::ChannelJob> adjustedChannels(const job::Job& job) {
   return adjusted;
 }
 
-unsigned maskOf(const std::vector<int>& channels) {
-  unsigned mask = 0;
-  for (const int channel : channels) {
-    mask |= 1U << (channel - 1);
-  }
-  return mask;
-}
-
 }  // namespace
 
 JobLoader::JobLoader(WindowContext& context, QWidget& window, QObject* parent)
@@ -90,21 +83,23 @@ bool JobLoader::load(const job::Job& job, const QString& origin) {
   const bool connected = link.Connected();
   // Without a box every channel of the job goes into the window; with one, the channels it has.
   const unsigned channelMask = connected ? window.ChannelMask() : 0xFU;
-  // Checked on copies first, so a refused job changes nothing; then taken in whole.
-  {
-    warp::WarpModel trialWarp = m_context.warp;
-    adjust::PictureSettings trialPicture = m_context.picture;
-    adjust::UniformityTables trialUniformity = m_context.uniformity;
-    const auto tried = job::applyJob(job, channelMask, trialWarp, trialPicture, trialUniformity);
-    if (!tried) {
-      window.showWarning(
-          tr("%1\n%2.\nNothing was changed.").arg(origin, QString::fromStdString(tried.message())));
-      return false;
-    }
-    pushUndoSteps(maskOf(tried.value().applied));
+  // applyJob checks everything before it changes anything, so a refused job changes nothing.
+  // What each channel held before is taken first, for the undo steps of the channels it changes.
+  std::array<warp::ChannelSnapshot, adjust::ChannelCount> before;
+  for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
+    before[static_cast<std::size_t>(channel)] = snapshotOf(channel);
   }
   const auto applied =
       job::applyJob(job, channelMask, m_context.warp, m_context.picture, m_context.uniformity);
+  if (!applied) {
+    window.showWarning(
+        tr("%1\n%2.\nNothing was changed.").arg(origin, QString::fromStdString(applied.message())));
+    return false;
+  }
+  for (const int channel : applied.value().applied) {
+    m_context.warp.pushChannelStep(channel - 1,
+                                   std::move(before[static_cast<std::size_t>(channel - 1)]));
+  }
   const int current = link.CurrentChannel();
   window.UpdataChannelData();
   m_context.warp.CopyGridToFinal(current);
@@ -153,17 +148,12 @@ bool JobLoader::load(const job::Job& job, const QString& origin) {
   return true;
 }
 
-void JobLoader::pushUndoSteps(unsigned channelMask) {
-  for (int channel = 0; channel < adjust::ChannelCount; ++channel) {
-    if (((channelMask >> channel) & 1U) == 0) {
-      continue;
-    }
-    warp::ChannelSnapshot before = m_context.warp.snapshotChannel(channel);
-    before.picture = m_context.picture.at(static_cast<std::size_t>(channel));
-    before.uniformity = warp::UniformityNodes{m_context.uniformity.UniGainTable(channel),
+warp::ChannelSnapshot JobLoader::snapshotOf(int channel) const {
+  warp::ChannelSnapshot snapshot = m_context.warp.snapshotChannel(channel);
+  snapshot.picture = m_context.picture.at(static_cast<std::size_t>(channel));
+  snapshot.uniformity = warp::UniformityNodes{m_context.uniformity.UniGainTable(channel),
                                               m_context.uniformity.UniBiasTable(channel)};
-    m_context.warp.pushChannelStep(channel, std::move(before));
-  }
+  return snapshot;
 }
 
 job::Job JobLoader::currentJob() const {

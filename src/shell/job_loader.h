@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "job/job.h"
+#include "warp/channel_snapshot.h"
 #include "window_context.h"
 
 #include <QProgressDialog>
@@ -72,8 +73,8 @@ class JobLoader : public QObject {
  private:
   void uploadFinished(const job::UploadSummary& summary);
 
-  // Every changed channel keeps one undo step of what it held before the load.
-  void pushUndoSteps(unsigned channelMask);
+  // A channel's whole state (warp, picture values, uniformity nodes), as its undo step keeps it.
+  warp::ChannelSnapshot snapshotOf(int channel) const;
 
   WindowContext& m_context;
   QWidget& m_window;

@@ -39,7 +39,8 @@ void LogWindow::open() {
     // The log is read along the status line: below the main window first.
     placeBesideMainWindow(m_mainWindow, *this,
                           {kSize, kSmallest, false,
-                           {Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge}});
+                           {Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge},
+                           QSize()});
   }
   show();
   raise();
