@@ -111,6 +111,9 @@ void ReportWriter::perform(Item& item, std::stop_token stop) {
         writeFailed_) {
       writeFailed_(getU32(write->report, offset::kWord));
     }
+    for (ReportObserver* observer : observers_) {
+      observer->reportDelivered(write->report);
+    }
   } else if (auto* pause = std::get_if<Pause>(&item)) {
     clock_.pauseFor(pause->duration, stop);
   } else if (auto* finish = std::get_if<Finish>(&item)) {

@@ -23,8 +23,10 @@ class VirtualBoxOutput final : public BoxOutputSource {
   }
 
  protected:
-  // The box acts on the report when it is written, right after this call.
-  bool written(const link::Report& report) override { return affectsOutput(report); }
+  // The box acts on a report once the write has ended (a usb write takes 9 ms): reading its
+  // state on the notice of the write to come could still find the old output.
+  bool written(const link::Report&) override { return false; }
+  bool delivered(const link::Report& report) override { return affectsOutput(report); }
   // The box's sizes are its own configuration; a reply that names them says they may have
   // changed (an output-resolution notice follows a change).
   bool received(const link::Report& report) override { return givesChannelSizes(report); }
@@ -54,6 +56,12 @@ void BoxOutputSource::setChangeListener(ChangeListener listener) {
 
 void BoxOutputSource::reportWritten(const link::Report& report) {
   if (written(report)) {
+    changed();
+  }
+}
+
+void BoxOutputSource::reportDelivered(const link::Report& report) {
+  if (delivered(report)) {
     changed();
   }
 }

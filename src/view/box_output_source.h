@@ -24,9 +24,8 @@ class BoxOutputSource : public link::ReportObserver {
 
   // `listener` is called whenever a report may change what the box outputs: a command that
   // affectsOutput (once per applied transfer, never per chunk) or a reply that gives the
-  // channels' sizes. It runs on the thread that saw the report (the UI thread for written
-  // reports, the reader thread for received ones) and, for a written one, just before the
-  // write: take the snapshot later, from a queued call. Replacing the listener (or clearing it
+  // channels' sizes. It runs on the thread that saw the report (the writer thread for written
+  // reports, the reader thread for received ones): take the snapshot from a queued call. Replacing the listener (or clearing it
   // with none) waits for a call in progress to end, so after it returns the old one is never
   // called again.
   void setChangeListener(ChangeListener listener);
@@ -35,11 +34,14 @@ class BoxOutputSource : public link::ReportObserver {
   virtual BoxOutput snapshot() const = 0;
 
   void reportWritten(const link::Report& report) final;
+  void reportDelivered(const link::Report& report) final;
   void reportReceived(const link::Report& report) final;
 
  protected:
-  // Whether the report may change the output.
+  // Whether the report may have changed what snapshot() gives: as it is about to be written,
+  // once the box has it, and as a reply from the box.
   virtual bool written(const link::Report& report) = 0;
+  virtual bool delivered(const link::Report&) { return false; }
   virtual bool received(const link::Report& report) = 0;
 
  private:

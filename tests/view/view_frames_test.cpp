@@ -42,13 +42,18 @@ class BoxOutputSources : public ::testing::TestWithParam<SourceKind> {
   BoxOutputSources() : box(clock, sim::VirtualBoxConfig::fourChannelPreset()) {
     device = box.checkOut(link::kBoxVendorId, link::kBoxProductId);
     source = GetParam().make(box);
-    source->setChangeListener([this] { ++changes; });
+    // What a redraw would show: taken as soon as it is called for.
+    source->setChangeListener([this] {
+      ++changes;
+      seen = source->snapshot();
+    });
   }
 
-  // As the link writes: the observers first, then the write.
+  // As the link writes: the observers before and after the write.
   void write(const Report& report) {
     source->reportWritten(report);
     ASSERT_TRUE(device->write(report));
+    source->reportDelivered(report);
   }
 
   // As the reader hands the box's replies over: the observers see each first.
@@ -65,6 +70,7 @@ class BoxOutputSources : public ::testing::TestWithParam<SourceKind> {
   std::unique_ptr<link::HidDevice> device;
   std::unique_ptr<BoxOutputSource> source;
   int changes = 0;
+  BoxOutput seen;
 };
 
 TEST_P(BoxOutputSources, CallForARedrawOncePerAppliedTransferOrCommandAndPerNewSize) {
@@ -91,6 +97,8 @@ TEST_P(BoxOutputSources, CallForARedrawOncePerAppliedTransferOrCommandAndPerNewS
   link::writeApplyWarpTable(report, 2);
   write(report);
   EXPECT_EQ(changes, 2);
+  ASSERT_TRUE(seen.channels[2]);
+  EXPECT_TRUE(seen.channels[2]->tablesApplied) << "the redraw was called for before the box had it";
   link::writeParameterCommand(report, 2, "EGR", link::EncodeParameterValue(70));
   write(report);
   receiveAll();  // the acknowledgements
