@@ -1,8 +1,8 @@
 #include "align/cursor_detection.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace korvel2::align {
@@ -67,6 +67,42 @@ Blob collectBlob(const std::vector<int>& difference, std::vector<std::uint8_t>& 
     }
   }
   return blob;
+}
+
+// The gap between two blobs' bounding boxes, in pixels (0 when they touch or overlap).
+int boxGap(const Blob& a, const Blob& b) {
+  const int across = std::max({0, b.left - a.right - 1, a.left - b.right - 1});
+  const int down = std::max({0, b.top - a.bottom - 1, a.top - b.bottom - 1});
+  return std::max(across, down);
+}
+
+// Blobs at most `gap` pixels apart are parts of one: a cursor outline the warp's sampling has
+// thinned can break into pieces in the camera's picture.
+void mergeNearbyBlobs(std::vector<Blob>& blobs, int gap) {
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (std::size_t i = 0; i < blobs.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < blobs.size(); ++j) {
+        if (boxGap(blobs[i], blobs[j]) > gap) {
+          continue;
+        }
+        Blob& into = blobs[i];
+        const Blob& part = blobs[j];
+        into.area += part.area;
+        into.weight += part.weight;
+        into.weightedX += part.weightedX;
+        into.weightedY += part.weightedY;
+        into.left = std::min(into.left, part.left);
+        into.right = std::max(into.right, part.right);
+        into.top = std::min(into.top, part.top);
+        into.bottom = std::max(into.bottom, part.bottom);
+        blobs.erase(blobs.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+    }
+  }
 }
 
 // The noise of the difference between two frames: the spread of the pixel differences, almost
@@ -141,8 +177,7 @@ CursorDetection detectCursor(const GreyImage& hidden, const GreyImage& shown,
                   contrast);
   }
 
-  const int threshold =
-      std::max(1, static_cast<int>(settings.thresholdFraction * contrast + 0.5));
+  const int threshold = std::max(1, static_cast<int>(settings.thresholdFraction * contrast + 0.5));
   std::vector<std::uint8_t> over(count);
   for (std::size_t i = 0; i < count; ++i) {
     over[i] = difference[i] >= threshold ? 1 : 0;
@@ -155,14 +190,17 @@ CursorDetection detectCursor(const GreyImage& hidden, const GreyImage& shown,
     if (over[i] == 0) {
       continue;
     }
-    Blob blob = collectBlob(difference, over, width, height, threshold, static_cast<int>(i), stack);
-    if (blob.area < settings.minimumArea) {
-      largestSpeck = std::max(largestSpeck, blob.area);
-    } else {
-      blobs.push_back(blob);
-    }
+    blobs.push_back(
+        collectBlob(difference, over, width, height, threshold, static_cast<int>(i), stack));
   }
-
+  mergeNearbyBlobs(blobs, settings.mergeGap);
+  std::erase_if(blobs, [&](const Blob& blob) {
+    if (blob.area >= settings.minimumArea) {
+      return false;
+    }
+    largestSpeck = std::max(largestSpeck, blob.area);
+    return true;
+  });
   if (blobs.empty()) {
     return refuse(DetectionFailure::TooSmall,
                   "not seen: only specks of " + std::to_string(largestSpeck) +

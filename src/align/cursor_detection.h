@@ -20,18 +20,21 @@ struct DetectionSettings {
   // Spots smaller than this (pixels over the threshold) are noise and ignored; a cursor whose
   // blob is this small is refused too.
   int minimumArea = 4;
+  // Spots at most this many pixels apart are pieces of one cursor (its outline, thinned by a
+  // warp, can break up); spots farther apart are separate lights.
+  int mergeGap = 3;
   // A blob larger than this fraction of the picture is a change of the room's light, not the
   // cursor.
   double maximumAreaFraction = 0.01;
 };
 
 enum class DetectionFailure {
-  NotSeen,         // nothing brightened enough: off the camera, covered or too dark
-  SizeMismatch,    // the two frames differ in size
-  TooSmall,        // only specks of noise
-  TooLarge,        // a large area changed
-  SeveralBlobs,    // more than one bright spot: a reflection, another light
-  TouchesEdge,     // the blob is cut by the picture's edge, its centre would be wrong
+  NotSeen,       // nothing brightened enough: off the camera, covered or too dark
+  SizeMismatch,  // the two frames differ in size
+  TooSmall,      // only specks of noise
+  TooLarge,      // a large area changed
+  SeveralBlobs,  // more than one bright spot: a reflection, another light
+  TouchesEdge,   // the blob is cut by the picture's edge, its centre would be wrong
 };
 
 struct CursorDetection {

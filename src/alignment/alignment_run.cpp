@@ -7,6 +7,7 @@
 
 #include "alignment/capture_stage.h"
 #include "link/register_lists.h"
+#include "warp/cursor_marker.h"
 
 namespace korvel2::alignment {
 
@@ -188,8 +189,8 @@ void AlignmentRun::sendStage(const job::Job& job, AlignmentStage stage,
       }
       if (!summary.complete()) {
         if (!summary.problem.empty() && outcome_.problem.empty()) {
-          outcome_.problem = "the box could not be sent the alignment's settings: " +
-                             summary.problem;
+          outcome_.problem =
+              "the box could not be sent the alignment's settings: " + summary.problem;
         }
         if (restoring_) {
           finish();
@@ -252,9 +253,35 @@ bool AlignmentRun::linkLost(const job::UploadSummary& summary) {
   return true;
 }
 
+namespace {
+
+// The widest the cursor marker appears in the camera, in camera pixels, by the fitted model at
+// each channel's centre.
+int cursorSizeInCamera(const align::CameraModel& model,
+                       const std::vector<CaptureChannel>& channels) {
+  double widest = 0.0;
+  for (const CaptureChannel& channel : channels) {
+    const Eigen::Vector2d centre(channel.geometry.width / 2.0, channel.geometry.height / 2.0);
+    const Eigen::Vector2d seen = model.seenAt(channel.channel, centre);
+    for (const Eigen::Vector2d& step : {Eigen::Vector2d(warp::kCursorMarkerSize, 0),
+                                        Eigen::Vector2d(0, warp::kCursorMarkerSize)}) {
+      widest = std::max(widest, (model.seenAt(channel.channel, centre + step) - seen).norm());
+    }
+  }
+  return static_cast<int>(std::ceil(widest));
+}
+
+}  // namespace
+
 void AlignmentRun::captureCursors(bool verifying) {
   CaptureSettings settings{captureChannels_, latticePoints(settings_.points), settings_.detection,
                            boxChannels_};
+  if (verifying) {
+    // Under the solved warp the box samples the marker's thin outline sparsely, so it may
+    // reach the camera in pieces: pieces within a marker's size of each other are one cursor.
+    settings.detection.mergeGap = std::max(
+        settings.detection.mergeGap, cursorSizeInCamera(outcome_.fit->model, captureChannels_));
+  }
   capture_ = std::make_unique<CursorCapture>(link_, camera_, std::move(settings));
   const AlignmentStage stage = verifying ? AlignmentStage::Verifying : AlignmentStage::Capturing;
   capture_->onProgress([this, stage](const CaptureProgress& progress) {
@@ -345,8 +372,8 @@ void AlignmentRun::solve() {
     restore();
     return;
   }
-  sendStage(captureStage(base_, wallChannels_, &outcome_.solution->job),
-            AlignmentStage::Verifying, [this] { captureCursors(true); });
+  sendStage(captureStage(base_, wallChannels_, &outcome_.solution->job), AlignmentStage::Verifying,
+            [this] { captureCursors(true); });
 }
 
 void AlignmentRun::restore() {
