@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "align/grey_level.h"
+
 namespace korvel2::align {
 namespace {
 
@@ -35,8 +37,8 @@ struct ChannelFootprint {
 
 struct SimulatedCamera::ChannelView {
   int channel = 0;  // 0..3
-  Homography toCamera{};
-  Homography toOutput{};
+  Homography toCamera = Homography::Identity();
+  Homography toOutput = Homography::Identity();
   std::optional<ChannelFootprint> footprint;
   view::ChannelRenderer renderer;
   std::optional<view::ChannelOutput> rendered;  // what `grey` shows
@@ -45,7 +47,7 @@ struct SimulatedCamera::ChannelView {
 
 std::uint8_t greyOf(view::Pixel pixel) {
   const view::Rgb rgb = view::unpackPixel(pixel);
-  return static_cast<std::uint8_t>((77u * rgb.red + 150u * rgb.green + 29u * rgb.blue + 128u) >> 8);
+  return greyLevel(rgb.red, rgb.green, rgb.blue);
 }
 
 void gaussianBlur(std::vector<float>& picture, int width, int height, double sigma) {
@@ -98,7 +100,7 @@ SimulatedCamera::SimulatedCamera(Scene scene, const view::BoxOutputSource& box)
     view->channel = channel.channel - 1;
     view->toCamera = channel.homography;
     // parseScene refuses singular homographies.
-    view->toOutput = inverted(channel.homography).value_or(Homography{});
+    view->toOutput = invertHomography(channel.homography).value_or(Homography::Zero());
     views_.push_back(std::move(view));
   }
 }
@@ -125,16 +127,17 @@ const ChannelFootprint& SimulatedCamera::footprintOf(ChannelView& view, int outp
   double bottom = right;
   bool unbounded = false;
   const auto follow = [&](double x, double y) {
-    const std::optional<PointD> u = mapPoint(view.toCamera, {x, y});
+    const std::optional<Eigen::Vector2d> u =
+        applyHomographyInFront(view.toCamera, Eigen::Vector2d(x, y));
     if (!u) {
       unbounded = true;
       return;
     }
-    const PointD d = lens_.distort(*u);
-    left = std::min(left, d.x);
-    right = std::max(right, d.x);
-    top = std::min(top, d.y);
-    bottom = std::max(bottom, d.y);
+    const Eigen::Vector2d d = lens_.distort(*u);
+    left = std::min(left, d.x());
+    right = std::max(right, d.x());
+    top = std::min(top, d.y());
+    bottom = std::max(bottom, d.y());
   };
   const double edgeRight = outputWidth - 0.5;
   const double edgeBottom = outputHeight - 0.5;
@@ -169,10 +172,11 @@ const ChannelFootprint& SimulatedCamera::footprintOf(ChannelView& view, int outp
     std::size_t at = 0;
     for (int j = 0; j < cornerRows; ++j) {
       for (int i = 0; i < footprint.cornerColumns; ++i, ++at) {
-        const PointD seen{footprint.x0 - 0.5 + i, footprint.y0 - 0.5 + j};
-        const std::optional<PointD> p = mapPoint(view.toOutput, lens_.undistort(seen));
-        footprint.cornerX[at] = p ? static_cast<float>(p->x) : kNotSeen;
-        footprint.cornerY[at] = p ? static_cast<float>(p->y) : kNotSeen;
+        const Eigen::Vector2d seen(footprint.x0 - 0.5 + i, footprint.y0 - 0.5 + j);
+        const std::optional<Eigen::Vector2d> p =
+            applyHomographyInFront(view.toOutput, lens_.undistort(seen));
+        footprint.cornerX[at] = p ? static_cast<float>(p->x()) : kNotSeen;
+        footprint.cornerY[at] = p ? static_cast<float>(p->y()) : kNotSeen;
       }
     }
   }

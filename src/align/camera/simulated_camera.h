@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "align/camera.h"
-#include "align/camera/lens.h"
 #include "align/camera/scene.h"
+#include "align/lens_distortion.h"
 #include "view/box_output_source.h"
 #include "view/channel_renderer.h"
 
@@ -54,7 +54,7 @@ class SimulatedCamera final : public Camera {
 
   Scene scene_;
   const view::BoxOutputSource& box_;
-  Lens lens_;
+  LensDistortion lens_;
   std::vector<std::unique_ptr<ChannelView>> views_;
   std::mt19937_64 noise_;
 };
