@@ -5,11 +5,13 @@
 
 #include "align/camera/scene.h"
 #include "align/camera/simulated_camera.h"
+#include "align/camera/v4l2_camera.h"
 #include "view/box_output_source.h"
 
 namespace korvel2::tools {
 
 struct AlignCamera::Parts {
+  // The scene of a simulated camera; none for a real one.
   align::Scene scene;
   // What the simulated camera looks at.
   std::unique_ptr<view::BoxOutputSource> boxOutput;
@@ -33,6 +35,22 @@ std::unique_ptr<AlignCamera> AlignCamera::openScene(const std::filesystem::path&
     // Real hardware shows nothing the program can read back: the camera looks at what was sent.
     parts->boxOutput = view::mirroredBoxOutput();
   }
+  return std::unique_ptr<AlignCamera>(new AlignCamera(std::move(parts)));
+}
+
+std::unique_ptr<AlignCamera> AlignCamera::openDevice(const std::filesystem::path& device,
+                                                     std::string& problem) {
+  // The size the example walls and the simulated camera use; the driver gives the nearest it
+  // has, and the alignment works in whatever size that is.
+  constexpr int kWantedWidth = 1920;
+  constexpr int kWantedHeight = 1080;
+  auto opened = align::openV4l2Camera(device, kWantedWidth, kWantedHeight);
+  if (!opened) {
+    problem = opened.message();
+    return nullptr;
+  }
+  auto parts = std::make_unique<Parts>();
+  parts->camera = std::move(opened.value());
   return std::unique_ptr<AlignCamera>(new AlignCamera(std::move(parts)));
 }
 

@@ -217,7 +217,7 @@ int runAlign(const BoxSessionOptions& boxOptions, const AlignRequest& request) {
   if (request.scene) {
     camera = AlignCamera::openScene(*request.scene, boxOptions.virtualBox, problem);
   } else {
-    problem = "--camera: real cameras are not built into this korvel2-cli";
+    camera = AlignCamera::openDevice(*request.camera, problem);
   }
   if (!camera) {
     return fail(problem);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "align/channel_geometry.h"
@@ -29,6 +30,9 @@ struct ExampleWall {
   double overlap;
   korvel2::align::WallLayout geometry;
 };
+
+// Names the wall in test listings instead of dumping its bytes.
+void PrintTo(const ExampleWall& wall, std::ostream* out) { *out << wall.scene; }
 
 const ExampleWall kExampleWalls[] = {
     {"wall-2x1.json", "160,240,1760,840", "2x1", 0.2, {{160, 240, 1760, 840}, 2, 1, 0.2, {1, 2}}},
@@ -140,13 +144,14 @@ INSTANTIATE_TEST_SUITE_P(Examples, CliAlignExampleWall, ::testing::ValuesIn(kExa
                                                                                       : "TwoByTwo");
                          });
 
-TEST_F(CliAlign, AFitThatFailsIsOneLineAndLeavesNoJob) {
-  // CH 3 has a tile, but the 2 x 1 scene's camera does not see it: none of its points is found
-  // and its model cannot be fitted.
+TEST_F(CliAlign, AChannelTheCameraCannotSeeFailsInOneLineAndLeavesNoJob) {
+  // CH 3 has a tile, but the 2 x 1 scene's camera does not see it: none of its points is found,
+  // so the wall cannot be solved.
   ASSERT_EQ(align(kExampleWalls[0], "2x2", " --tiles 1,3"), 1) << stderr_;
   const std::string lastLine = stderr_.substr(stderr_.rfind('\n', stderr_.size() - 2) + 1);
-  EXPECT_NE(lastLine.find("korvel2-cli: the camera model could not be fitted"), std::string::npos)
-      << stderr_;
+  EXPECT_EQ(lastLine,
+            "korvel2-cli: the wall could not be solved: channel 3 has a tile but the camera did "
+            "not see it\n");
   EXPECT_NE(stdout_.find("CH 3: 0 points seen, 4 missed\n"), std::string::npos) << stdout_;
   EXPECT_NE(stdout_.find("Missed CH 3 point (0, 0): "), std::string::npos) << stdout_;
   EXPECT_FALSE(std::filesystem::exists(jobFile()));
