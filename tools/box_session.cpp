@@ -30,6 +30,7 @@ BoxSession::BoxSession(const BoxSessionOptions& options)
         boxes->box(index).faults().add(fault);
       }
     }
+    virtualBoxes_ = boxes.get();
     transport_ = std::move(boxes);
   } else {
     transport_ = link::makeHidapiTransport([](std::string_view line) {
@@ -40,6 +41,7 @@ BoxSession::BoxSession(const BoxSessionOptions& options)
   if (trace_) {
     observers.push_back(trace_.get());
   }
+  observers.insert(observers.end(), options.observers.begin(), options.observers.end());
   link_ = std::make_unique<link::DeviceLink>(
       *transport_, *clock_, *this,
       link::LinkTables{xTable_, yTable_, gainTables_, biasTables_, [](int) { return 0; }},
@@ -107,6 +109,19 @@ void BoxSession::release() {
   link_.reset();
 }
 
+sim::VirtualBox* BoxSession::virtualBox() {
+  if (virtualBoxes_ == nullptr) {
+    return nullptr;
+  }
+  const std::string serial = link_ && link_->Connected() ? link_->BoxSerial() : wantedSerial_;
+  for (std::size_t index = 0; index < virtualBoxes_->size(); ++index) {
+    if (serial.empty() || sim::virtualBoxSerial(static_cast<int>(index)) == serial) {
+      return &virtualBoxes_->box(index);
+    }
+  }
+  return nullptr;
+}
+
 unsigned BoxSession::channelMask() const {
   unsigned mask = 0;
   for (int channel = 0; channel < 4; ++channel) {
@@ -136,6 +151,22 @@ void BoxSession::exchangeTimedOut(std::string_view exchange) {
   if (timeout_) {
     timeout_(exchange);
   }
+}
+
+std::string severalBoxesProblem(BoxSession& session, const BoxSessionOptions& options) {
+  if (!options.serial.empty()) {
+    return {};
+  }
+  const std::vector<link::HidDeviceInfo> found = session.boxes();
+  if (found.size() < 2) {
+    return {};
+  }
+  std::string serials;
+  for (const link::HidDeviceInfo& box : found) {
+    serials += (serials.empty() ? "" : ", ") + box.serialNumber;
+  }
+  return std::to_string(found.size()) + " boxes are present (" + serials +
+         "); say which with --serial S";
 }
 
 }  // namespace korvel2::tools

@@ -21,6 +21,11 @@
 #include "sim/fault_spec.h"
 #include "sim/virtual_box_timing.h"
 
+namespace korvel2::sim {
+class VirtualBox;
+class VirtualBoxes;
+}  // namespace korvel2::sim
+
 namespace korvel2::tools {
 
 struct BoxSessionOptions {
@@ -33,6 +38,8 @@ struct BoxSessionOptions {
   std::optional<std::filesystem::path> trace;
   // Only the box with this USB serial number (or port path); empty: the first box.
   std::string serial;
+  // Told of every report that crosses the link, besides the trace; must outlive the session.
+  std::vector<link::ReportObserver*> observers;
 };
 
 class BoxSession final : public link::LinkWindow {
@@ -60,6 +67,9 @@ class BoxSession final : public link::LinkWindow {
   // The tables the link streams from.
   link::WarpTable& xTable() { return xTable_; }
   link::WarpTable& yTable() { return yTable_; }
+  // The virtual box the session is connected to (the first one before it connects); none on
+  // the hardware.
+  sim::VirtualBox* virtualBox();
   // Told of every exchange the box left unanswered.
   void onTimeout(std::function<void(std::string_view)> handler) { timeout_ = std::move(handler); }
 
@@ -82,6 +92,7 @@ class BoxSession final : public link::LinkWindow {
  private:
   std::unique_ptr<link::Clock> clock_;
   std::unique_ptr<link::HidTransport> transport_;
+  sim::VirtualBoxes* virtualBoxes_ = nullptr;  // the transport, when it is virtual
   std::unique_ptr<link::ReportObserver> trace_;
   link::WarpTable xTable_{};
   link::WarpTable yTable_{};
@@ -98,5 +109,9 @@ class BoxSession final : public link::LinkWindow {
   std::optional<link::BoxInformation> information_;
   std::function<void(std::string_view)> timeout_;
 };
+
+// With several boxes present and none named, a command that changes a box does not guess: the
+// script must say which. Empty when the box is clear.
+std::string severalBoxesProblem(BoxSession& session, const BoxSessionOptions& options);
 
 }  // namespace korvel2::tools

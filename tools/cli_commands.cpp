@@ -1,19 +1,17 @@
 #include "cli_commands.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "adjust/uniformity_tables.h"
+#include "box_last_session.h"
 #include "channel_tables.h"
 #include "job/job_state.h"
 #include "job/job_upload.h"
-#include "job/session_store.h"
 #include "job_input.h"
 #include "tool_command_line.h"
 #include "tool_output.h"
@@ -42,50 +40,12 @@ std::string channelList(const std::vector<int>& channels) {
   return text;
 }
 
-// The box's last session, kept where the window keeps it, so the window offers it on Connect.
-std::filesystem::path sessionFolder() {
-  return job::SessionStore::defaultFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-}
-
-// The box's last session as kept, when there is a readable one.
-std::optional<job::Job> recallSession(const std::string& boxKey) {
-  const std::filesystem::path folder = sessionFolder();
-  if (boxKey.empty() || folder.empty()) {
-    return std::nullopt;
-  }
-  const job::SessionStore reader({folder, std::chrono::milliseconds(0), {}});
-  if (auto recalled = reader.recall(boxKey); recalled && recalled->ok()) {
-    return std::move(recalled->value());
-  }
-  return std::nullopt;
-}
-
-// A channel as it reached the box, with the final grid its warp builds to.
-job::ChannelJob withFinalGrid(job::ChannelJob channel) {
-  if (const auto built = job::buildChannel(channel)) {
-    channel.finalGrid = built.value().finalGrid;
-  }
-  return channel;
-}
-
 // Everything the file holds for the box's channels has reached the box. The one place an
 // upload is known to have succeeded: the box's last session takes the channels sent.
 void uploadSucceeded(const BoxSession& session, const std::string& boxKey,
                      const std::filesystem::path& file, const std::vector<job::ChannelJob>& sent) {
   std::fprintf(stderr, "Sent %s to the box.\n", file.string().c_str());
-  const std::filesystem::path folder = sessionFolder();
-  if (boxKey.empty() || folder.empty()) {
-    return;
-  }
-  const std::optional<job::Job> previous = recallSession(boxKey);
-  job::SessionStore store({folder, std::chrono::milliseconds(0), [](const std::string& line) {
-                             std::fprintf(stderr, "%s: %s\n", kTool.data(), line.c_str());
-                           }});
-  store.remember(boxKey, [&] {
-    return job::sessionAfterSending(previous, sent, boxKey, session.firmware(),
-                                    job::currentUtcTime());
-  });
-  store.flush();
+  rememberSentChannels(boxKey, session.firmware(), sent);
 }
 
 // A warp that reached the box on `channel` (1..4): the channel as the box's last session knew
@@ -212,24 +172,6 @@ int uploadWarpFile(BoxSession& session, const std::filesystem::path& file,
   return kExitSuccess;
 }
 
-// With several boxes present and none named, a command that changes a box does not guess: the
-// script must say which. Empty when the box is clear.
-std::string whichBoxProblem(BoxSession& session, const BoxSessionOptions& options) {
-  if (!options.serial.empty()) {
-    return {};
-  }
-  const std::vector<link::HidDeviceInfo> found = session.boxes();
-  if (found.size() < 2) {
-    return {};
-  }
-  std::string serials;
-  for (const link::HidDeviceInfo& box : found) {
-    serials += (serials.empty() ? "" : ", ") + box.serialNumber;
-  }
-  return std::to_string(found.size()) + " boxes are present (" + serials +
-         "); say which with --serial S";
-}
-
 }  // namespace
 
 int runUpload(const BoxSessionOptions& options, const std::filesystem::path& file) {
@@ -250,7 +192,7 @@ int runUpload(const BoxSessionOptions& options, const std::filesystem::path& fil
     }
   }
   BoxSession session(options);
-  if (const std::string several = whichBoxProblem(session, options); !several.empty()) {
+  if (const std::string several = severalBoxesProblem(session, options); !several.empty()) {
     return refuseUsage(kTool, several);
   }
   if (!session.connect(options.serial, problem)) {

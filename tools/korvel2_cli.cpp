@@ -1,14 +1,17 @@
 // korvel2-cli [options] COMMAND [arguments]
 //
 // One tool for scripts and installers: sends a job or a warp settings file to the box, says
-// which boxes are there, and exports a channel's mesh. Options may stand on either side of the
+// which boxes are there, exports a channel's mesh and aligns the wall with a camera. Options may stand on either side of the
 // command word. Nothing is ever asked: exit 0 done, 1 failed (the box or the file, with one
 // line naming the problem), 2 on a usage error.
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "align_command.h"
 #include "cli_commands.h"
 #include "sim/fault_spec.h"
 #include "sim/virtual_box_timing.h"
@@ -34,6 +37,12 @@ constexpr const char* kUsage =
     "                                    the final grid and the table lattice of CHANNEL\n"
     "                                    (1..4) of a job or warp settings file, in output\n"
     "                                    pixels, to standard output or OUT\n"
+    "  align --scene S.json|--camera /dev/videoN --wall X0,Y0,X1,Y1 --layout CxR\n"
+    "        --overlap F [--tiles 1,2,3,4] [--points 9x9] --out JOB.k2job\n"
+    "                                    line the wall up through a camera (or one simulated\n"
+    "                                    from the scene S.json); the box keeps the solution\n"
+    "                                    and JOB.k2job gets it; the residuals go to standard\n"
+    "                                    output\n"
     "\n"
     "options (before or after the command):\n"
     "  --serial S                        use only the box with USB serial S; needed by\n"
@@ -51,9 +60,9 @@ constexpr const char* kUsage =
     "Exit status: 0 done, 1 failed (the box or the file; one line says why), 2 on a usage\n"
     "error.\n";
 
-constexpr std::string_view kValueOptions[] = {"serial",         "virtual-boxes",
-                                              "virtual-box-timing", "virtual-box-fault",
-                                              "trace",          "output"};
+constexpr std::string_view kBoxValueOptions[] = {"serial",         "virtual-boxes",
+                                                 "virtual-box-timing", "virtual-box-fault",
+                                                 "trace",          "output"};
 constexpr std::string_view kFlagOptions[] = {"virtual-box", "json", "csv", "obj"};
 
 bool has(const tools::ToolCommandLine& line, std::string_view option) {
@@ -115,9 +124,17 @@ bool readBoxOptions(const tools::ToolCommandLine& line, tools::BoxSessionOptions
   return true;
 }
 
+// Every option that takes a value: the box's, then the align command's.
+std::vector<std::string_view> valueOptions() {
+  std::vector<std::string_view> names(std::begin(kBoxValueOptions), std::end(kBoxValueOptions));
+  names.insert(names.end(), std::begin(tools::kAlignValueOptions),
+               std::end(tools::kAlignValueOptions));
+  return names;
+}
+
 int run(const tools::ToolCommandLine& line) {
   if (line.positional.empty()) {
-    return tools::refuseUsage(kTool, "no command: upload, status or export-mesh");
+    return tools::refuseUsage(kTool, "no command: upload, status, export-mesh or align");
   }
   const std::string& command = line.positional[0];
   const std::size_t arguments = line.positional.size() - 1;
@@ -155,6 +172,16 @@ int run(const tools::ToolCommandLine& line) {
                                 has(line, "csv") ? tools::MeshFormat::Csv : tools::MeshFormat::Obj,
                                 output == line.options.end() ? "-" : output->second);
   }
+  if (command == "align") {
+    if (arguments != 0) {
+      return tools::refuseUsage(kTool, "align takes options only");
+    }
+    tools::AlignRequest request;
+    if (!tools::readAlignRequest(line, request, problem)) {
+      return tools::refuseUsage(kTool, problem);
+    }
+    return tools::runAlign(options, request);
+  }
   return tools::refuseUsage(kTool, "unknown command \"" + command + "\"");
 }
 
@@ -162,7 +189,7 @@ int run(const tools::ToolCommandLine& line) {
 
 int main(int argc, char** argv) {
   const tools::ToolCommandLine line =
-      tools::parseToolCommandLine(argc, argv, kValueOptions, kFlagOptions);
+      tools::parseToolCommandLine(argc, argv, valueOptions(), kFlagOptions);
   if (const auto answered =
           tools::answerStandardRequest(line, kTool, [] { std::fputs(kUsage, stdout); })) {
     return *answered;

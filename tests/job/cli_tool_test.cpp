@@ -302,6 +302,48 @@ TEST_F(CliTool, RefusesBadCommandLinesAndBadFilesWithoutWriting) {
   expectRefusedWithoutWriting(refused, out);
 }
 
+TEST_F(CliTool, AlignRefusesBadLayoutsAndOptionsBeforeTouchingTheBox) {
+  const std::filesystem::path out = folder_ / "aligned.k2job";
+  const std::string scene = (folder_ / "scene.json").string();
+  std::ofstream(scene) << R"({"camera": {"width": 1920, "height": 1080},
+    "channels": [{"channel": 1, "homography": [[0.5, 0, 100], [0, 0.5, 100], [0, 0, 1]]}]})";
+  const auto align = [&](const std::string& wall, const std::string& layout,
+                         const std::string& overlap, const std::string& more = "") {
+    return std::string(kVirtualBox) + " align --scene " + scene + " --out " + out.string() +
+           " --wall " + wall + " --layout " + layout + " --overlap " + overlap + more;
+  };
+  const std::string wall = "160,240,1760,840";
+  const RefusedRun refused[] = {
+      {align(wall, "2x1", "0.2", " extra"), 2},
+      {align(wall, "2x1", "0.2", " --camera /dev/video0"), 2},
+      {align("160,240,1760", "2x1", "0.2"), 2},
+      {align("1760,240,160,840", "2x1", "0.2"), 2},
+      {align(wall, "2", "0.2"), 2},
+      {align(wall, "0x1", "0.2"), 2},
+      {align(wall, "3x2", "0.2"), 2},
+      {align(wall, "2x1", "1"), 2},
+      {align(wall, "2x1", "-0.1"), 2},
+      {align(wall, "2x1", "a fifth"), 2},
+      {align(wall, "2x1", "0.2", " --tiles 1,1"), 2},
+      {align(wall, "2x1", "0.2", " --tiles 1,2,3"), 2},
+      {align(wall, "2x1", "0.2", " --tiles 1,5"), 2},
+      {align(wall, "2x1", "0.2", " --points 4x4"), 2},
+      {std::string(kVirtualBox) + " align --scene " + scene + " --wall " + wall +
+           " --layout 2x1 --overlap 0.2",
+       2},
+      {std::string(kVirtualBox) + " align --wall " + wall + " --layout 2x1 --overlap 0.2 --out " +
+           out.string(),
+       2},
+      {"--virtual-box align --scene " + (folder_ / "missing.json").string() + " --wall " + wall +
+           " --layout 2x1 --overlap 0.2 --out " + out.string(),
+       1},
+      {std::string(kVirtualBox) + " align --scene " + scene + " --wall " + wall +
+           " --layout 2x1 --overlap 0.2 --out " + (folder_ / "no" / "job.k2job").string(),
+       1},
+  };
+  expectRefusedWithoutWriting(refused, out);
+}
+
 TEST_F(CliTool, AnswersVersionAndRefusesUnknownOptions) {
   expectVersionAndUnknownOption("korvel2-cli");
 }
