@@ -125,6 +125,10 @@ std::string formatAlignmentReport(const alignment::AlignmentOutcome& outcome) {
             number(outcome.fit->maxResidual) + " camera pixels over " +
             std::to_string(outcome.fit->residuals.size()) + " points, lens k1 " +
             number(outcome.fit->model.lens.k1(), 4) + "\n";
+    for (const auto& [channel, shape] : outcome.fit->model.screenShape) {
+      text += "CH " + std::to_string(channel) + ": the screen is not flat; a smooth correction of "
+              "up to " + number(shape.largest()) + " camera pixels follows it\n";
+    }
   }
   if (outcome.verification) {
     const align::VerificationReport& check = *outcome.verification;
