@@ -10,12 +10,37 @@
 
 namespace korvel2::align {
 
+namespace {
+
+constexpr int kShapeRounds = 12;
+// Leftovers of the flat model up to this RMS, in camera pixels, are detection noise.
+constexpr double kScreenShapeNoise = 0.3;
+
+}  // namespace
+
+Eigen::Vector2d CameraModel::idealAt(int channel, const Eigen::Vector2d& output) const {
+  const Eigen::Vector2d flat = applyHomography(outputToCamera.at(channel), output);
+  const auto shape = screenShape.find(channel);
+  return shape == screenShape.end() ? flat : flat + shape->second.at(output);
+}
+
 Eigen::Vector2d CameraModel::seenAt(int channel, const Eigen::Vector2d& output) const {
-  return lens.distort(applyHomography(outputToCamera.at(channel), output));
+  return lens.distort(idealAt(channel, output));
 }
 
 Eigen::Vector2d CameraModel::outputAt(int channel, const Eigen::Vector2d& ideal) const {
-  return applyHomography(outputToCamera.at(channel).inverse(), ideal);
+  const Homography toOutput = outputToCamera.at(channel).inverse();
+  Eigen::Vector2d output = applyHomography(toOutput, ideal);
+  const auto shape = screenShape.find(channel);
+  if (shape == screenShape.end()) {
+    return output;
+  }
+  // The screen's displacement is small and smooth: taking it off the target and mapping back
+  // converges in a few rounds to well under a hundredth of a pixel.
+  for (int round = 0; round < kShapeRounds; ++round) {
+    output = applyHomography(toOutput, ideal - shape->second.at(output));
+  }
+  return output;
 }
 
 namespace {
@@ -42,8 +67,8 @@ Eigen::Matrix3d similarityTo(const Eigen::Vector2d& origin, double scale) {
 
 Eigen::Matrix3d unpack(const Eigen::VectorXd& x, Eigen::Index first) {
   Eigen::Matrix3d h;
-  h << x(first), x(first + 1), x(first + 2), x(first + 3), x(first + 4), x(first + 5),
-      x(first + 6), x(first + 7), 1.0;
+  h << x(first), x(first + 1), x(first + 2), x(first + 3), x(first + 4), x(first + 5), x(first + 6),
+      x(first + 7), 1.0;
   return h;
 }
 
@@ -56,7 +81,8 @@ struct Problem {
   Eigen::Vector2d predict(const Eigen::VectorXd& x, std::size_t frame,
                           const Eigen::Vector2d& reference) const {
     const double k1 = x(0);
-    const Eigen::Matrix3d h = unpack(x, 1 + static_cast<Eigen::Index>(frame) * kParametersPerChannel);
+    const Eigen::Matrix3d h =
+        unpack(x, 1 + static_cast<Eigen::Index>(frame) * kParametersPerChannel);
     const Eigen::Vector3d p = frames[frame].outputToNormalised * reference.homogeneous();
     const Eigen::Vector2d u = (h * p).hnormalized();
     return centre + halfDiagonal * u * (1.0 + k1 * u.squaredNorm());
@@ -94,8 +120,7 @@ struct Residuals {
 }  // namespace
 
 warp::WarpResult<CameraFit> fitCameraModel(const std::vector<CursorSighting>& sightings,
-                                           int cameraWidth, int cameraHeight,
-                                           FitMethod method) {
+                                           int cameraWidth, int cameraHeight, FitMethod method) {
   if (cameraWidth <= 0 || cameraHeight <= 0) {
     return warp::WarpStatus::failure("the camera's picture has no size");
   }
@@ -180,6 +205,23 @@ warp::WarpResult<CameraFit> fitCameraModel(const std::vector<CursorSighting>& si
                               unpack(x, 1 + static_cast<Eigen::Index>(f) * kParametersPerChannel) *
                               frame.outputToNormalised;
     fit.model.outputToCamera[frame.channel] = h / h(2, 2);
+  }
+
+  // A screen that is not flat leaves a smooth pattern the homography cannot take: fitted per
+  // channel, only where it stands out of the noise.
+  if (method == FitMethod::Refined) {
+    for (const ChannelFrame& frame : problem.frames) {
+      std::vector<Eigen::Vector2d> outputs;
+      std::vector<Eigen::Vector2d> leftOver;
+      for (const std::size_t i : frame.sightings) {
+        outputs.push_back(sightings[i].reference);
+        leftOver.push_back(fit.model.lens.undistort(sightings[i].camera) -
+                           fit.model.idealAt(frame.channel, sightings[i].reference));
+      }
+      if (auto shape = SmoothResidual::fit(outputs, leftOver, kScreenShapeNoise)) {
+        fit.model.screenShape.emplace(frame.channel, std::move(*shape));
+      }
+    }
   }
 
   fit.residuals.resize(sightings.size());

@@ -11,6 +11,7 @@
 #include "align/cursor_sighting.h"
 #include "align/homography.h"
 #include "align/lens_distortion.h"
+#include "align/smooth_residual.h"
 #include "warp/warp_status.h"
 
 namespace korvel2::align {
@@ -21,7 +22,12 @@ struct CameraModel {
   LensDistortion lens;
   // Channel (1..4) -> output pixel to undistorted camera pixel.
   std::map<int, Homography> outputToCamera;
+  // Channel -> what its screen adds to the homography, for channels whose points show that
+  // their screen is not flat; absent for flat ones.
+  std::map<int, SmoothResidual> screenShape;
 
+  // Where the undistorted camera picture shows output pixel `output` of `channel`.
+  Eigen::Vector2d idealAt(int channel, const Eigen::Vector2d& output) const;
   // Where the camera shows output pixel `output` of `channel` (distortion included).
   Eigen::Vector2d seenAt(int channel, const Eigen::Vector2d& output) const;
   // The output pixel of `channel` that lands on the undistorted camera point `ideal`.

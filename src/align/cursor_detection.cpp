@@ -1,6 +1,7 @@
 #include "align/cursor_detection.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -109,13 +110,22 @@ void mergeNearbyBlobs(std::vector<Blob>& blobs, int gap) {
 // all of which are noise alone (the cursor covers a tiny part of the picture), taken robustly
 // as 1.4826 times their median absolute value.
 double differenceNoise(const GreyImage& hidden, const GreyImage& shown) {
-  std::vector<int> magnitudes(hidden.pixels.size());
-  for (std::size_t i = 0; i < magnitudes.size(); ++i) {
-    magnitudes[i] = std::abs(int{shown.pixels[i]} - int{hidden.pixels[i]});
+  // The differences are 0..255: their median comes from a histogram, without sorting millions.
+  std::array<std::size_t, 256> counts{};
+  for (std::size_t i = 0; i < hidden.pixels.size(); ++i) {
+    ++counts[static_cast<std::size_t>(std::abs(int{shown.pixels[i]} - int{hidden.pixels[i]}))];
   }
-  const auto middle = magnitudes.begin() + static_cast<std::ptrdiff_t>(magnitudes.size() / 2);
-  std::nth_element(magnitudes.begin(), middle, magnitudes.end());
-  return 1.4826 * *middle;
+  const std::size_t middle = hidden.pixels.size() / 2;  // the element nth_element would place
+  std::size_t seen = 0;
+  int median = 0;
+  for (std::size_t value = 0; value < counts.size(); ++value) {
+    seen += counts[value];
+    if (seen > middle) {
+      median = static_cast<int>(value);
+      break;
+    }
+  }
+  return 1.4826 * median;
 }
 
 // The blob's centre from all the light the cursor adds around it, not only from its

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <Eigen/Geometry>
+#include <Eigen/LU>
 #include <Eigen/SVD>
 
 namespace korvel2::align {
@@ -35,6 +36,24 @@ Eigen::Matrix3d normalisingTransform(const std::vector<Eigen::Vector2d>& points)
 Eigen::Vector2d applyHomography(const Homography& h, const Eigen::Vector2d& p) {
   const Eigen::Vector3d q = h * p.homogeneous();
   return q.hnormalized();
+}
+
+std::optional<Eigen::Vector2d> applyHomographyInFront(const Homography& h,
+                                                      const Eigen::Vector2d& p) {
+  const Eigen::Vector3d q = h * p.homogeneous();
+  if (!(q.z() > 1e-12)) {
+    return std::nullopt;
+  }
+  return q.hnormalized();
+}
+
+std::optional<Homography> invertHomography(const Homography& h) {
+  const double determinant = h.determinant();
+  const double scale = h.cwiseAbs().maxCoeff();
+  if (!std::isfinite(determinant) || std::abs(determinant) <= 1e-12 * scale * scale * scale) {
+    return std::nullopt;
+  }
+  return Homography(h.inverse());
 }
 
 warp::WarpResult<Homography> fitHomographyDlt(const std::vector<Eigen::Vector2d>& from,

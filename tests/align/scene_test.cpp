@@ -25,10 +25,10 @@ TEST(Scene, ReadsEveryField) {
   EXPECT_EQ(camera.seed, 7u);
   ASSERT_EQ(scene.value().channels.size(), 2u);
   EXPECT_EQ(scene.value().channels[0].channel, 2);
-  EXPECT_DOUBLE_EQ(scene.value().channels[0].homography[0][2], 5.0);
+  EXPECT_DOUBLE_EQ(scene.value().channels[0].homography(0, 2), 5.0);
   // The negative of a homography is the same map; it is kept with a positive weight.
-  EXPECT_DOUBLE_EQ(scene.value().channels[1].homography[0][0], 2.0);
-  EXPECT_DOUBLE_EQ(scene.value().channels[1].homography[2][2], 1.0);
+  EXPECT_DOUBLE_EQ(scene.value().channels[1].homography(0, 0), 2.0);
+  EXPECT_DOUBLE_EQ(scene.value().channels[1].homography(2, 2), 1.0);
 }
 
 TEST(Scene, LeavesOutTheLensBlurNoiseAndLightAsNone) {

@@ -34,7 +34,7 @@ Scene sceneOf(int width, int height, std::vector<SceneChannel> channels) {
   return scene;
 }
 
-constexpr Homography kIdentity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+const Homography kIdentity = Homography::Identity();
 
 std::uint8_t pixelAt(const GreyImage& image, int x, int y) {
   return image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
@@ -53,7 +53,7 @@ TEST(SimulatedCamera, APlainSceneShowsTheChannelOutputPixelForPixel) {
   const struct {
     int scale;
     Homography homography;
-  } cases[] = {{1, kIdentity}, {2, {{{2, 0, 0.5}, {0, 2, 0.5}, {0, 0, 1}}}}};
+  } cases[] = {{1, kIdentity}, {2, Homography{{2, 0, 0.5}, {0, 2, 0.5}, {0, 0, 1}}}};
   for (const auto& c : cases) {
     SimulatedCamera camera(sceneOf(320 * c.scale, 180 * c.scale, {{1, c.homography}}), box);
     const GreyImage image = camera.capture();
@@ -89,7 +89,7 @@ TEST(SimulatedCamera, ReadsTheVirtualBoxThroughTheViewsSource) {
 }
 
 // The weighted centroid of what changed between two frames.
-PointD centroidOfChange(const GreyImage& before, const GreyImage& after) {
+Eigen::Vector2d centroidOfChange(const GreyImage& before, const GreyImage& after) {
   double sum = 0.0;
   double sumX = 0.0;
   double sumY = 0.0;
@@ -103,7 +103,7 @@ PointD centroidOfChange(const GreyImage& before, const GreyImage& after) {
       }
     }
   }
-  return sum > 0.0 ? PointD{sumX / sum, sumY / sum} : PointD{-1.0, -1.0};
+  return sum > 0.0 ? Eigen::Vector2d(sumX / sum, sumY / sum) : Eigen::Vector2d(-1.0, -1.0);
 }
 
 TEST(SimulatedCamera, TheCursorAppearsWhereTheHomographyAndLensPutIt) {
@@ -113,11 +113,12 @@ TEST(SimulatedCamera, TheCursorAppearsWhereTheHomographyAndLensPutIt) {
   box.output.channels[0] = output;
 
   // A keystoned, slightly turned projector seen through a lens with k1 = 0.05, blurred.
-  Scene scene = sceneOf(640, 480, {{1, {{{0.8, 0.1, 40}, {-0.05, 0.9, 60}, {0.0002, 0.0001, 1}}}}});
+  Scene scene =
+      sceneOf(640, 480, {{1, Homography{{0.8, 0.1, 40}, {-0.05, 0.9, 60}, {0.0002, 0.0001, 1}}}});
   scene.camera.k1 = 0.05;
   scene.camera.blurPx = 1.0;
   scene.camera.ambient = 10;
-  const Lens lens(scene.camera.width, scene.camera.height, scene.camera.k1);
+  const LensDistortion lens(scene.camera.width, scene.camera.height, scene.camera.k1);
   SimulatedCamera camera(scene, box);
   const GreyImage hidden = camera.capture();
 
@@ -127,14 +128,14 @@ TEST(SimulatedCamera, TheCursorAppearsWhereTheHomographyAndLensPutIt) {
   } places[] = {{300, 150}, {40, 30}, {600, 320}};
   for (const auto& place : places) {
     box.output.channels[0]->cursor = {true, place.x, place.y, {0xFF, 0xFF, 0xFF}};
-    const PointD seen = centroidOfChange(hidden, camera.capture());
+    const Eigen::Vector2d seen = centroidOfChange(hidden, camera.capture());
     // The 16-pixel square's centre lies 7.5 pixels in from its top-left pixel.
-    const std::optional<PointD> u =
-        mapPoint(scene.channels[0].homography, {place.x + 7.5, place.y + 7.5});
+    const std::optional<Eigen::Vector2d> u = applyHomographyInFront(
+        scene.channels[0].homography, Eigen::Vector2d(place.x + 7.5, place.y + 7.5));
     ASSERT_TRUE(u);
-    const PointD expected = lens.distort(*u);
-    EXPECT_NEAR(seen.x, expected.x, 0.1) << "cursor at " << place.x << ", " << place.y;
-    EXPECT_NEAR(seen.y, expected.y, 0.1) << "cursor at " << place.x << ", " << place.y;
+    const Eigen::Vector2d expected = lens.distort(*u);
+    EXPECT_NEAR(seen.x(), expected.x(), 0.1) << "cursor at " << place.x << ", " << place.y;
+    EXPECT_NEAR(seen.y(), expected.y(), 0.1) << "cursor at " << place.x << ", " << place.y;
   }
 }
 
@@ -146,7 +147,7 @@ TEST(SimulatedCamera, OverlappingProjectorsAddTheirLight) {
   }
   // Channel 2 shifted 80 camera pixels right: the middle half is lit by both.
   SimulatedCamera camera(
-      sceneOf(240, 90, {{1, kIdentity}, {2, {{{1, 0, 80}, {0, 1, 0}, {0, 0, 1}}}}}), box);
+      sceneOf(240, 90, {{1, kIdentity}, {2, Homography{{1, 0, 80}, {0, 1, 0}, {0, 0, 1}}}}), box);
   const GreyImage image = camera.capture();
   const std::uint8_t blue = greyOf(view::packPixel({0x00, 0x00, 0xFF}));
   EXPECT_EQ(pixelAt(image, 40, 45), blue);
@@ -175,6 +176,7 @@ TEST(SimulatedCamera, NoiseAndAmbientLightHaveTheScenesLevelsAndFollowTheSeed) {
   SimulatedCamera again(scene, dark);
   EXPECT_EQ(again.capture().pixels, first.pixels) << "the same seed gives the same frames";
 }
+
 
 }  // namespace
 }  // namespace korvel2::align

@@ -2,6 +2,8 @@
 // sub-pixel place, and walls of channels seen through known homographies and a known lens.
 #pragma once
 
+#include <functional>
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -20,11 +22,11 @@
 namespace korvel2::align::testing {
 
 struct CursorLook {
-  double halfSize = 6.0;   // camera pixels from the centre to the outline's outer edge
-  double line = 1.5;       // the outline's width in camera pixels
-  double blur = 1.0;       // Gaussian sigma in camera pixels
-  double brightness = 150; // grey levels the cursor adds
-  double noise = 2.0;      // Gaussian sigma in grey levels, per frame
+  double halfSize = 6.0;    // camera pixels from the centre to the outline's outer edge
+  double line = 1.5;        // the outline's width in camera pixels
+  double blur = 1.0;        // Gaussian sigma in camera pixels
+  double brightness = 150;  // grey levels the cursor adds
+  double noise = 2.0;       // Gaussian sigma in grey levels, per frame
   int ambient = 20;
 };
 
@@ -60,14 +62,16 @@ inline GreyImage drawFrame(int width, int height, const Eigen::Vector2d* centre,
       kernel.push_back(std::exp(-0.5 * i * i / (look.blur * look.blur)));
       sum += kernel.back();
     }
-    for (double& k : kernel) k /= sum;
+    for (double& k : kernel)
+      k /= sum;
     std::vector<double> pass(light.size(), 0.0);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         double v = 0.0;
         for (int i = -radius; i <= radius; ++i) {
           const int xx = std::clamp(x + i, 0, width - 1);
-          v += kernel[static_cast<std::size_t>(i + radius)] * light[static_cast<std::size_t>(y) * width + xx];
+          v += kernel[static_cast<std::size_t>(i + radius)] *
+               light[static_cast<std::size_t>(y) * width + xx];
         }
         pass[static_cast<std::size_t>(y) * width + x] = v;
       }
@@ -77,7 +81,8 @@ inline GreyImage drawFrame(int width, int height, const Eigen::Vector2d* centre,
         double v = 0.0;
         for (int i = -radius; i <= radius; ++i) {
           const int yy = std::clamp(y + i, 0, height - 1);
-          v += kernel[static_cast<std::size_t>(i + radius)] * pass[static_cast<std::size_t>(yy) * width + x];
+          v += kernel[static_cast<std::size_t>(i + radius)] *
+               pass[static_cast<std::size_t>(yy) * width + x];
         }
         light[static_cast<std::size_t>(y) * width + x] = v;
       }
@@ -104,6 +109,25 @@ struct SceneChannel {
   int channel = 1;
   ChannelGeometry frame;
   Homography outputToCamera;
+  // A screen that is not flat: what it adds to the homography's place of an output position,
+  // in undistorted camera pixels. None for a flat screen.
+  std::function<Eigen::Vector2d(const Eigen::Vector2d&)> screen;
+
+  // Where the undistorted camera picture shows output position `output`.
+  Eigen::Vector2d idealAt(const Eigen::Vector2d& output) const {
+    const Eigen::Vector2d flat = applyHomography(outputToCamera, output);
+    return screen ? Eigen::Vector2d(flat + screen(output)) : flat;
+  }
+  // The output position the undistorted camera shows at `ideal` (the screen's displacement
+  // taken off by fixed-point rounds, exact to far below a thousandth of a pixel).
+  Eigen::Vector2d outputAt(const Eigen::Vector2d& ideal) const {
+    const Homography back = outputToCamera.inverse();
+    Eigen::Vector2d output = applyHomography(back, ideal);
+    for (int round = 0; screen && round < 50; ++round) {
+      output = applyHomography(back, ideal - screen(output));
+    }
+    return output;
+  }
 };
 
 struct Scene {
@@ -184,7 +208,7 @@ inline std::vector<CursorSighting> sightScene(const Scene& scene, const std::vec
         s.channel = channel.channel;
         s.point = {k, j};
         s.reference = cursorReferencePoint(channel.frame, s.point);
-        s.camera = scene.lens.distort(applyHomography(channel.outputToCamera, s.reference)) +
+        s.camera = scene.lens.distort(channel.idealAt(s.reference)) +
                    Eigen::Vector2d(jitter(random), jitter(random));
         sightings.push_back(s);
       }

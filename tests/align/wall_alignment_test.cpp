@@ -42,15 +42,15 @@ GridError finalGridError(const testing::Scene& scene, const job::Job& solved) {
   for (const testing::SceneChannel& channel : scene.channels) {
     const job::ChannelJob* built = nullptr;
     for (const auto& c : solved.channels) {
-      if (c.channel == channel.channel) built = &c;
+      if (c.channel == channel.channel)
+        built = &c;
     }
     const WallTile& tile = *tileOfChannel(tiles, channel.channel);
-    const Homography cameraToOutput = channel.outputToCamera.inverse();
     for (int k = 0; k < warp::kGridLines; ++k) {
       for (int j = 0; j < warp::kGridLines; ++j) {
         const Eigen::Vector2d target = tileTarget(
             tile, channel.frame, Eigen::Vector2d(channel.frame.columnX[k], channel.frame.rowY[j]));
-        const Eigen::Vector2d ideal = applyHomography(cameraToOutput, target);
+        const Eigen::Vector2d ideal = channel.outputAt(target);
         const warp::GridPoint p = built->finalGrid[k][j];
         const double d = (Eigen::Vector2d(p.x, p.y) - ideal).norm();
         error.max = std::max(error.max, d);
@@ -87,9 +87,8 @@ TEST(WallAlignment, FinalGridLandsWhereTheSceneWantsIt) {
     auto solved = solveWall(fit.value().model, scene.layout, boxJob(scene));
     ASSERT_TRUE(solved) << solved.message();
     const GridError error = finalGridError(scene, solved.value().job);
-    SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows << " tilt " << c.tilt
-                                      << " k1 " << c.k1 << ": max " << error.max << " rms "
-                                      << error.rms);
+    SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows << " tilt " << c.tilt << " k1 "
+                                      << c.k1 << ": max " << error.max << " rms " << error.rms);
     if (c.withinTolerance) {
       EXPECT_LE(error.max, 1.25);
       EXPECT_LE(error.rms, 0.6);
@@ -101,6 +100,42 @@ TEST(WallAlignment, FinalGridLandsWhereTheSceneWantsIt) {
       EXPECT_GT(error.max, 1.25);
     }
   }
+}
+
+TEST(WallAlignment, ACurvedScreenIsFollowedOnlyWhereItsPointsShowOne) {
+  testing::Scene scene = testing::makeScene(2, 1, 0.15, 10.0, 0.02);
+  std::mt19937 random(5);
+  const auto flatSightings = testing::sightScene(scene, kNineLines, 0.2, random);
+  // CH 1's screen sags: 9 camera pixels in the middle of the picture, none at its sides.
+  scene.channels[0].screen = [](const Eigen::Vector2d& output) {
+    const double across = output.x() / 960.0 - 1.0;
+    return Eigen::Vector2d(0.0, 9.0 * (1.0 - across * across));
+  };
+  const auto curvedSightings = testing::sightScene(scene, kNineLines, 0.2, random);
+
+  auto flat = fitCameraModel(flatSightings, scene.cameraWidth, scene.cameraHeight);
+  ASSERT_TRUE(flat) << flat.message();
+  EXPECT_TRUE(flat.value().model.screenShape.empty()) << "noise alone is no curve";
+
+  auto curved = fitCameraModel(curvedSightings, scene.cameraWidth, scene.cameraHeight);
+  ASSERT_TRUE(curved) << curved.message();
+  const CameraModel& model = curved.value().model;
+  ASSERT_EQ(model.screenShape.size(), 1u);
+  EXPECT_TRUE(model.screenShape.contains(1));
+  EXPECT_LT(curved.value().rmsResidual, 0.35);
+
+  auto solved = solveWall(model, scene.layout, boxJob(scene));
+  ASSERT_TRUE(solved) << solved.message();
+  const GridError error = finalGridError(scene, solved.value().job);
+  EXPECT_LE(error.max, 1.25);
+  EXPECT_LE(error.rms, 0.6);
+
+  // The same model taken as flat misses the sag by pixels.
+  CameraModel asFlat = model;
+  asFlat.screenShape.clear();
+  auto missed = solveWall(asFlat, scene.layout, boxJob(scene));
+  ASSERT_TRUE(missed) << missed.message();
+  EXPECT_GT(finalGridError(scene, missed.value().job).max, 2.0);
 }
 
 TEST(WallAlignment, SolvedJobBlendsOverlapsAndKeepsTheRest) {
@@ -146,7 +181,8 @@ TEST(WallAlignment, ReportsWhatTheBoxCannotDo) {
   EXPECT_EQ(solved.value().job.channels.front().picture.EdgeRight, 800);
   const auto mentions = [&](const std::string& words) {
     for (const auto& note : first.notes) {
-      if (note.find(words) != std::string::npos) return true;
+      if (note.find(words) != std::string::npos)
+        return true;
     }
     return false;
   };
@@ -185,7 +221,8 @@ TEST(WallAlignment, VerificationMeasuresEachCursorAgainstItsTarget) {
         s.reference = cursorReferencePoint(channel.frame, s.point);
         s.camera = model.lens.distort(
             tileTarget(*tileOfChannel(tiles, channel.channel), channel.frame, s.reference));
-        if (channel.channel == 2) s.camera.x() += 3.0;
+        if (channel.channel == 2)
+          s.camera.x() += 3.0;
         second.push_back(s);
       }
     }

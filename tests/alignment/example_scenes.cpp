@@ -31,13 +31,7 @@ Eigen::Matrix3d exampleHomography(const std::string& name, int channel) {
     if (entry.channel != channel) {
       continue;
     }
-    Eigen::Matrix3d h;
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) {
-        h(r, c) = entry.homography[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      }
-    }
-    return h;
+    return entry.homography;
   }
   throw std::runtime_error(name + " has no channel " + std::to_string(channel));
 }

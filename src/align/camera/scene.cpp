@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "align/camera/lens.h"
 
 namespace korvel2::align {
 namespace {
@@ -97,27 +96,25 @@ Homography readHomography(const json& rows, const std::string& field) {
   if (!rows.is_array() || rows.size() != 3) {
     refuse(field, "must be 3 rows of 3 numbers");
   }
-  Homography h{};
+  Homography h;
   for (std::size_t r = 0; r < 3; ++r) {
     if (!rows[r].is_array() || rows[r].size() != 3) {
       refuse(field, "must be 3 rows of 3 numbers");
     }
     for (std::size_t c = 0; c < 3; ++c) {
-      h[r][c] = number(rows[r][c], field + "[" + std::to_string(r) + "][" + std::to_string(c) + "]",
-                       -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+      const std::string element = field + "[" + std::to_string(r) + "][" + std::to_string(c) + "]";
+      h(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c)) =
+          number(rows[r][c], element, -std::numeric_limits<double>::max(),
+                 std::numeric_limits<double>::max());
     }
   }
-  if (!inverted(h)) {
+  if (!invertHomography(h)) {
     refuse(field, "is singular (it maps the output onto a line or a point)");
   }
   // A homography and its negative are the same map; keep the one whose output origin lies in
   // front of the camera, so a point's weight is positive where the channel is seen.
-  if (h[2][2] < 0.0) {
-    for (auto& row : h) {
-      for (double& value : row) {
-        value = -value;
-      }
-    }
+  if (h(2, 2) < 0.0) {
+    h = -h;
   }
   return h;
 }

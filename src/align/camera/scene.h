@@ -11,17 +11,15 @@
 // diagonal. docs/align.md describes every field and its range.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
+#include "align/homography.h"
 #include "warp/warp_status.h"
 
 namespace korvel2::align {
-
-using Homography = std::array<std::array<double, 3>, 3>;
 
 struct SceneCamera {
   int width = 0;
@@ -35,7 +33,7 @@ struct SceneCamera {
 
 struct SceneChannel {
   int channel = 1;  // 1..4, as the user counts them
-  Homography homography{};
+  Homography homography = Homography::Identity();
 };
 
 struct Scene {

@@ -9,20 +9,21 @@
 // grey; the channels' light adds up, as overlapping projectors do. These positions are worked
 // out exactly at the corners of every camera pixel, once per scene and channel size, and the
 // samples inside a pixel interpolate its four corners (within a pixel the mapping is bilinear
-// to far better than a hundredth of an output pixel). Then the Gaussian blur, the Gaussian
-// noise (from the scene's seed, new noise in every frame) and the ambient light; the result is
-// clamped to 0..255 and rounded.
+// to far better than a hundredth of an output pixel). Each channel keeps its light between
+// frames: only camera pixels that see output pixels that changed (the cursor, as a rule) are
+// sampled again. Then the Gaussian blur, the Gaussian noise (from the scene's seed, new noise
+// in every frame: values drawn from a table of normal samples made from the seed) and the
+// ambient light; the result is clamped to 0..255 and rounded.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "align/camera.h"
-#include "align/camera/lens.h"
 #include "align/camera/scene.h"
+#include "align/lens_distortion.h"
 #include "view/box_output_source.h"
 #include "view/channel_renderer.h"
 
@@ -49,14 +50,21 @@ class SimulatedCamera final : public Camera {
   struct ChannelView;
 
   const ChannelFootprint& footprintOf(ChannelView& view, int outputWidth, int outputHeight);
+  // Brings the channel's own light up to date with `output`, then adds it to `light`.
+  void updateChannelLight(ChannelView& view, const view::ChannelOutput& output);
   void addChannelLight(ChannelView& view, const view::ChannelOutput& output,
                        std::vector<float>& light);
+  static float sampledLight(const ChannelFootprint& footprint, std::size_t upper, std::size_t lower,
+                            std::size_t i, const std::uint8_t* grey);
 
   Scene scene_;
   const view::BoxOutputSource& box_;
-  Lens lens_;
+  LensDistortion lens_;
   std::vector<std::unique_ptr<ChannelView>> views_;
-  std::mt19937_64 noise_;
+  // Standard normal samples drawn once from the scene's seed, and the state of the generator
+  // that picks from them, pixel after pixel and frame after frame.
+  std::vector<float> normalSamples_;
+  std::uint64_t noiseState_ = 0;
 };
 
 // The grey level of an output pixel, as the camera sees its colour (Rec. 601 weights).
