@@ -4,6 +4,7 @@
 
 #include "align/camera/scene.h"
 #include "align/camera/simulated_camera.h"
+#include "align/camera/v4l2_camera.h"
 
 namespace korvel2 {
 
@@ -17,6 +18,11 @@ QString tr(const char* text) {
 
 std::vector<CameraChoice> availableCameras() {
   std::vector<CameraChoice> cameras;
+  for (const align::CameraDevice& device : align::listCameras()) {
+    const QString path = QString::fromStdString(device.path.string());
+    cameras.push_back({QStringLiteral("%1 (%2)").arg(QString::fromStdString(device.card), path),
+                       path});
+  }
   cameras.push_back({tr("Simulated camera (scene file)"), QString()});
   return cameras;
 }
@@ -46,7 +52,12 @@ warp::WarpResult<std::unique_ptr<align::Camera>> openCamera(
     return std::unique_ptr<align::Camera>(
         std::make_unique<align::SimulatedCamera>(*scene, boxOutput));
   }
-  return warp::WarpStatus::failure(tr("This build cannot open real cameras.").toStdString());
+  auto opened =
+      align::openV4l2Camera(choice.devicePath.toStdString(), kCameraWidth, kCameraHeight);
+  if (!opened) {
+    return opened.status();
+  }
+  return std::unique_ptr<align::Camera>(std::move(opened.value()));
 }
 
 }  // namespace korvel2

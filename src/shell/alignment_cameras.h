@@ -1,9 +1,6 @@
 // The cameras the Auto Align window offers, and opening the one the user picked: the V4L2
 // cameras of the machine, then the simulated camera, which looks at the box's output (what the
 // projector view shows) through a scene file.
-//
-// The scene stays behind a pointer here: the scene's own homography type and the alignment
-// core's share a name, so the window's code never sees the scene's header.
 #pragma once
 
 #include <QString>
