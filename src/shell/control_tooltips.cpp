@@ -55,6 +55,7 @@ constexpr std::array kTooltips = std::to_array<ControlTooltip>({
     {"BtnRedo", "Do again what Undo took back on the current channel (Ctrl+Y)"},
     {"BtnPreview", "Show the warp preview in a window of its own"},
     {"BtnProjectorView", "Show what the box outputs, computed from what it was sent"},
+    {"BtnAutoAlign", "Align the projectors with a camera: the Auto Align window"},
     {"CBPatternSel", "The test pattern the box shows (P: next pattern, Ctrl+P: pattern off)"},
     {"BtnSaveMap0", "Save the current channel's warp and uniformity into the box's slot 1"},
     {"BtnSaveMap1", "Save the current channel's warp and uniformity into the box's slot 2"},

@@ -17,4 +17,6 @@ void FeatureController::disconnected() {}
 
 void FeatureController::gridLaidOut() {}
 
+void FeatureController::exchangeTimedOut(std::string_view) {}
+
 }  // namespace korvel2

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <string_view>
 
 #include "window_context.h"
 
@@ -32,6 +33,9 @@ class FeatureController : public QObject {
   // The box reported a new output size for the current channel and the window laid the
   // channel's grid out anew: 2x2 mode, the cursor on the first point, nothing edited.
   virtual void gridLaidOut();
+  // The box left `exchange` unanswered (the link's time-out); a feature that waits for the box
+  // in an operation of its own passes it on.
+  virtual void exchangeTimedOut(std::string_view exchange);
 
  protected:
   WindowContext& context() const { return m_context; }

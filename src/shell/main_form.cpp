@@ -10,6 +10,7 @@
 #include "application.h"
 #include "box_cursor.h"
 #include "control_tooltips.h"
+#include "controllers/auto_align_controller.h"
 #include "controllers/blend_controller.h"
 #include "controllers/keyboard_controller.h"
 #include "controllers/projector_view_controller.h"
@@ -174,6 +175,7 @@ void TMainForm::createControllers() {
   auto* uniformity = addController<UniformityController>(*m_uniformityPage);
   addController<VideoWallController>(*m_videoWallPage);
   addController<ProjectorViewController>(*m_warpAdjustPage, *m_services.boxOutput);
+  addController<AutoAlignController>(*m_warpAdjustPage, *m_services.boxOutput, *m_jobLoader);
   m_registerController = addController<RegisterController>(*m_registerPage);
   // The keyboard map calls the handlers of the controllers above; it shows no controls.
   const KeyboardMapParts keys{*this,

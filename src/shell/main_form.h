@@ -149,6 +149,8 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   void SelectChannel(int channel);
   // Sets every per-channel setting of `channel` to its default and leaves it current.
   void InitData(int channel) override;
+  // The current page's show handlers again (what the page shows on the box).
+  void showCurrentPageAgain() override;
   // Shows the current channel's settings in the controls.
   void UpdataChannelData() override;
 

@@ -163,6 +163,10 @@ void TMainForm::UpdataChannelData() {
   showResolutions();
 }
 
+void TMainForm::showCurrentPageAgain() {
+  pageShown(m_ui->PCMain->currentIndex());
+}
+
 void TMainForm::pageShown(int index) {
   for (const auto& controller : m_controllers) {
     controller->pageShown(index);

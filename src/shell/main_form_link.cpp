@@ -252,6 +252,9 @@ void TMainForm::ReadBank2() {
 void TMainForm::exchangeTimedOut(std::string_view exchange) {
   ++m_unansweredExchangeCount;
   m_jobLoader->exchangeTimedOut(exchange);
+  for (const auto& controller : m_controllers) {
+    controller->exchangeTimedOut(exchange);
+  }
   m_lastUnansweredExchange =
       QString::fromUtf8(exchange.data(), static_cast<qsizetype>(exchange.size()));
   showWarning(tr("The box did not answer (%1).").arg(m_lastUnansweredExchange));

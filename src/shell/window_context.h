@@ -40,6 +40,9 @@ class WindowActions {
   virtual unsigned ChannelMask() const = 0;
   // One line of the diagnostic log.
   virtual void AppendLog(const QString& line) = 0;
+  // What showing the current page does on the box (its cursor and pattern), again: after an
+  // action that showed something else on the box, such as a camera alignment.
+  virtual void showCurrentPageAgain() = 0;
 
   // Shows `text` in the window's non-modal warning, the one that also reports an exchange the
   // box left unanswered; a warning still open takes the new text instead of a second box
