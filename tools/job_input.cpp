@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "job/job_file.h"
-#include "warp/warp_file.h"
+#include "job/job_state.h"
 
 namespace korvel2::tools {
 
@@ -29,16 +29,12 @@ std::unique_ptr<warp::WarpModel> buildJobChannel(const job::Job& job, int channe
     problem = "CH " + std::to_string(channel + 1) + " is not in the job";
     return nullptr;
   }
-  // Laid out exactly as loading a warp settings file does for a channel the box reports.
-  warp::WarpFileContents contents;
-  contents.channels[static_cast<std::size_t>(channel)] = found->warp;
-  auto model = std::make_unique<warp::WarpModel>();
-  if (const warp::WarpStatus built = warp::applyWarpFile(*model, contents, 1u << channel, nullptr);
-      !built) {
-    problem = "CH " + std::to_string(channel + 1) + ": " + built.message();
+  auto laidOut = job::laidOutChannel(*found);
+  if (!laidOut) {
+    problem = "CH " + std::to_string(channel + 1) + ": " + laidOut.message();
     return nullptr;
   }
-  return model;
+  return std::move(laidOut.value());
 }
 
 }  // namespace korvel2::tools

@@ -133,24 +133,34 @@ std::string currentUtcTime() {
   return std::string(text.data(), length);
 }
 
-warp::WarpResult<BuiltChannel> buildChannel(const ChannelJob& channel) {
+warp::WarpResult<std::unique_ptr<warp::WarpModel>> laidOutChannel(const ChannelJob& channel) {
   const int index = channel.channel - 1;
   if (index < 0 || index >= warp::kChannelCount) {
     return warp::WarpStatus::failure("channel " + std::to_string(channel.channel) +
                                      " is outside 1..4");
   }
   // A whole model (its tables are 39 kB) is kept off the stack.
-  const auto model = std::make_unique<warp::WarpModel>();
+  auto model = std::make_unique<warp::WarpModel>();
   if (warp::WarpStatus status = warp::loadWarpFileChannel(*model, index, channel.warp); !status) {
     return status;
   }
+  return model;
+}
+
+warp::WarpResult<BuiltChannel> buildChannel(const ChannelJob& channel) {
+  auto laidOut = laidOutChannel(channel);
+  if (!laidOut) {
+    return laidOut.status();
+  }
+  const warp::WarpModel& model = *laidOut.value();
+  const int index = channel.channel - 1;
   BuiltChannel built;
   built.channel = channel.channel;
-  built.outputWidth = model->channel(index).OutputWidth;
-  built.outputHeight = model->channel(index).OutputHeight;
-  built.finalGrid = model->FinalGrid;
-  built.xTable = model->XTable;
-  built.yTable = model->YTable;
+  built.outputWidth = model.channel(index).OutputWidth;
+  built.outputHeight = model.channel(index).OutputHeight;
+  built.finalGrid = model.FinalGrid;
+  built.xTable = model.XTable;
+  built.yTable = model.YTable;
   return built;
 }
 

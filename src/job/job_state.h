@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ struct BuiltChannel {
   warp::WarpTable xTable{};
   warp::WarpTable yTable{};
 };
+
+// A fresh model with the job channel laid out and built exactly as loading a warp settings file
+// does for a channel the box has; its FinalGrid and tables are the channel's. Fails with the
+// build's message (or for a channel outside 1..4).
+warp::WarpResult<std::unique_ptr<warp::WarpModel>> laidOutChannel(const ChannelJob& channel);
 
 // Lays a fresh model's channel out from the job channel exactly as loading a warp settings file
 // does for a channel the box has, and builds its tables. Fails with the build's message (or for
