@@ -1,9 +1,9 @@
-#include "sim/box_config.h"
+#include "box/box_config.h"
 
-namespace korvel2::sim {
+namespace korvel2::box {
 
-VirtualBoxConfig VirtualBoxConfig::fourChannelPreset() {
-  VirtualBoxConfig config;
+BoxConfig BoxConfig::fourChannelPreset() {
+  BoxConfig config;
   for (ChannelSetup& channel : config.channels) {
     channel = {true, {1920, 1080}, {1920, 1080}};
   }
@@ -11,4 +11,4 @@ VirtualBoxConfig VirtualBoxConfig::fourChannelPreset() {
   return config;
 }
 
-}  // namespace korvel2::sim
+}  // namespace korvel2::box

@@ -1,14 +1,14 @@
-#include "sim/box_protocol.h"
+#include "box/box_protocol.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "link/register_lists.h"
-#include "link/table_chunks.h"
+#include "box/register_messages.h"
+#include "box/table_chunks.h"
 
-namespace korvel2::sim {
+namespace korvel2::box {
 
 using link::CommandWord;
 using link::ReplyCode;
@@ -22,7 +22,7 @@ Report makeReply(ReplyCode code) {
   return reply;
 }
 
-BoxProtocol::BoxProtocol(VirtualBoxConfig config) : config_(config) {}
+BoxProtocol::BoxProtocol(BoxConfig config) : config_(config) {}
 
 ChannelState* BoxProtocol::channelAt(std::uint8_t channel) {
   return channel < channels_.size() ? &channels_[channel] : nullptr;
@@ -172,7 +172,7 @@ void BoxProtocol::storeWarpRows(link::WarpTable& table, const Report& command) {
 
 void BoxProtocol::storeUniformityChunk(link::UniformityTable& table, const Report& command) {
   const int chunk = command[field::uniformity_chunk::kChunk];
-  const std::size_t bytes = link::uniformityChunkBytes(chunk);
+  const std::size_t bytes = box::uniformityChunkBytes(chunk);
   if (bytes == 0) {
     return;
   }
@@ -205,7 +205,7 @@ void BoxProtocol::writeRegisters(const Report& command) {
   if (channel == nullptr) {
     return;
   }
-  for (const link::RegisterPair& pair : link::readRegisterWrite(command)) {
+  for (const box::RegisterPair& pair : box::readRegisterWrite(command)) {
     writeRegister(*channel, pair.address, pair.value);
   }
 }
@@ -262,7 +262,7 @@ Report BoxProtocol::readRegisters(const Report& command) const {
   Report reply = makeReply(ReplyCode::RegisterValues);
   const std::uint8_t channelByte = command[read::kChannel];
   const std::size_t count =
-      std::min<std::size_t>(command[read::kAddressCount], link::kMaxRegisterPairs);
+      std::min<std::size_t>(command[read::kAddressCount], box::kMaxRegisterPairs);
   const std::uint8_t bank = command[read::kBank];
   reply[reply_field::kChannel] = channelByte;
   reply[reply_field::kPairCount] = static_cast<std::uint8_t>(count);
@@ -300,4 +300,4 @@ void BoxProtocol::acceptParameterCommand(const Report& command) {
   channel->parameters[code] = std::string(text + 6, 4);
 }
 
-}  // namespace korvel2::sim
+}  // namespace korvel2::box

@@ -6,15 +6,15 @@
 #include <cstddef>
 #include <optional>
 
+#include "box/box_config.h"
+#include "box/box_state.h"
 #include "link/report.h"
-#include "sim/box_config.h"
-#include "sim/box_state.h"
 
-namespace korvel2::sim {
+namespace korvel2::box {
 
 class BoxProtocol {
  public:
-  explicit BoxProtocol(VirtualBoxConfig config);
+  explicit BoxProtocol(BoxConfig config);
 
   // Acts on one output report; returns the reply, if the command has one.
   std::optional<link::Report> handle(const link::Report& command);
@@ -24,7 +24,7 @@ class BoxProtocol {
   void setInputResolution(int channel, link::Resolution resolution);
   void setOutputResolution(int channel, link::Resolution resolution);
 
-  const VirtualBoxConfig& config() const { return config_; }
+  const BoxConfig& config() const { return config_; }
   const ChannelState& channel(int channel) const { return channels_.at(channel); }
   const MapSlot& slot(int slot) const { return slots_.at(slot); }
   const Profile& profile(int profile) const { return profiles_.at(profile); }
@@ -52,7 +52,7 @@ class BoxProtocol {
   link::Report readRegisters(const link::Report& command) const;
   void acceptParameterCommand(const link::Report& command);
 
-  VirtualBoxConfig config_;
+  BoxConfig config_;
   std::array<ChannelState, 4> channels_;
   std::array<MapSlot, 10> slots_;
   std::array<Profile, 5> profiles_;
@@ -69,4 +69,4 @@ class BoxProtocol {
 // An empty report carrying `code`.
 link::Report makeReply(link::ReplyCode code);
 
-}  // namespace korvel2::sim
+}  // namespace korvel2::box

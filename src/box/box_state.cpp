@@ -1,8 +1,8 @@
-#include "sim/box_state.h"
+#include "box/box_state.h"
 
 #include <algorithm>
 
-namespace korvel2::sim {
+namespace korvel2::box {
 
 ChannelState::ChannelState() : registers(kBankCount * kRegistersPerBank, 0) {
   resetUniformity();
@@ -25,4 +25,4 @@ void ChannelState::resetUniformity() {
   std::fill(uniformityBias.begin(), uniformityBias.begin() + kUniformityGridEntries, 0);
 }
 
-}  // namespace korvel2::sim
+}  // namespace korvel2::box

@@ -10,7 +10,7 @@
 
 #include "link/link_tables.h"
 
-namespace korvel2::sim {
+namespace korvel2::box {
 
 inline constexpr int kBankCount = 256;
 inline constexpr int kRegistersPerBank = 256;
@@ -69,4 +69,4 @@ struct Profile {
   ChannelState state;
 };
 
-}  // namespace korvel2::sim
+}  // namespace korvel2::box

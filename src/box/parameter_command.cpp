@@ -1,10 +1,16 @@
-#include "link/parameter_command.h"
+#include "box/parameter_command.h"
 
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-namespace korvel2::link {
+namespace korvel2::box {
+
+using link::CommandWord;
+using link::Report;
+namespace offset = link::offset;
+namespace field = link::field;
+using link::putU32;
 
 void EncodeParameterValue(int value, std::span<char, 4> field) {
   if (value < -kMaxParameterMagnitude || value > kMaxParameterMagnitude) {
@@ -74,4 +80,4 @@ std::string_view code::cornerCode(int cornerBit) {
   }
 }
 
-}  // namespace korvel2::link
+}  // namespace korvel2::box

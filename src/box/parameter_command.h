@@ -9,7 +9,7 @@
 
 #include "link/report.h"
 
-namespace korvel2::link {
+namespace korvel2::box {
 
 // The four characters of the value field: a sign and three digits, "+2.2" for decimal
 // fractions, or a fixed text such as "+001" or "W022".
@@ -33,7 +33,7 @@ ValueField fixedField(std::string_view text);
 // Fills report ID, command word 0x3001, byte 9 = channel and the text at 33..44. Byte 10 and
 // everything else keep what an earlier command left. A code that is not exactly three
 // characters is a programming error (std::invalid_argument).
-void writeParameterCommand(Report& report, std::uint8_t channel, std::string_view code,
+void writeParameterCommand(link::Report& report, std::uint8_t channel, std::string_view code,
                            const ValueField& field);
 
 // The codes of the command families, indexed as their senders' arguments.
@@ -59,4 +59,4 @@ inline constexpr std::string_view kServiceKey = "VKY";
 std::string_view cornerCode(int cornerBit);
 }  // namespace code
 
-}  // namespace korvel2::link
+}  // namespace korvel2::box

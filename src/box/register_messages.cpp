@@ -1,10 +1,16 @@
-#include "link/register_lists.h"
+#include "box/register_messages.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-namespace korvel2::link {
+namespace korvel2::box {
+
+using link::CommandWord;
+using link::Report;
+namespace offset = link::offset;
+namespace field = link::field;
+using link::putU32;
 
 void writeRegisterWrite(Report& report, std::uint8_t channel, std::span<const RegisterPair> pairs) {
   if (pairs.size() > kMaxRegisterPairs) {
@@ -155,4 +161,4 @@ std::vector<std::uint8_t> upperBankAddresses() {
   return addresses;
 }
 
-}  // namespace korvel2::link
+}  // namespace korvel2::box

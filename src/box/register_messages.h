@@ -9,7 +9,7 @@
 
 #include "link/report.h"
 
-namespace korvel2::link {
+namespace korvel2::box {
 
 struct RegisterPair {
   std::uint8_t address = 0;
@@ -23,7 +23,7 @@ inline constexpr RegisterPair bank(std::uint8_t number) {
 }
 
 // Pairs or addresses that fit the payload area (33..512).
-inline constexpr std::size_t kMaxRegisterPairs = kPayloadSize / 2;  // 240
+inline constexpr std::size_t kMaxRegisterPairs = link::kPayloadSize / 2;  // 240
 
 // Register value of each test pattern, indexed by the pattern selector's item (0 "Off" .. 7).
 inline constexpr std::array<std::uint8_t, 8> kPatternCode{0x00, 0x77, 0x17, 0x27,
@@ -31,17 +31,18 @@ inline constexpr std::array<std::uint8_t, 8> kPatternCode{0x00, 0x77, 0x17, 0x27
 
 // Byte 9 = channel, byte 10 = n, n pairs at 33. More than 240 pairs do not fit the report and
 // throw std::length_error.
-void writeRegisterWrite(Report& report, std::uint8_t channel, std::span<const RegisterPair> pairs);
+void writeRegisterWrite(link::Report& report, std::uint8_t channel,
+                        std::span<const RegisterPair> pairs);
 
 // Byte 9 = channel, byte 10 = n, byte 11 = bank, the addresses at 33, 35, 37, ...; the bytes
 // between them keep what an earlier command left. More than 240 addresses throw.
-void writeRegisterRead(Report& report, std::uint8_t channel, std::uint8_t bankNumber,
+void writeRegisterRead(link::Report& report, std::uint8_t channel, std::uint8_t bankNumber,
                        std::span<const std::uint8_t> addresses);
 
 // The pairs of a register reply (0x2002): byte 10 pairs at 33, bounded to what the report holds.
-std::vector<RegisterPair> readRegisterReply(const Report& report);
+std::vector<RegisterPair> readRegisterReply(const link::Report& report);
 // The pairs of a register write (0x2001), read as the box reads them, with the same bound.
-std::vector<RegisterPair> readRegisterWrite(const Report& report);
+std::vector<RegisterPair> readRegisterWrite(const link::Report& report);
 
 namespace registers {
 std::vector<RegisterPair> pattern(std::uint8_t patternCode);
@@ -63,4 +64,4 @@ std::array<std::uint8_t, 9> packUniformityNode(int gain, int offset);
 std::vector<std::uint8_t> lowerBankAddresses();  // 0x00..0x7F, 128 addresses
 std::vector<std::uint8_t> upperBankAddresses();  // 0x81..0xFF, 127 addresses (0x80 is not read)
 
-}  // namespace korvel2::link
+}  // namespace korvel2::box

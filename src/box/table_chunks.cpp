@@ -1,9 +1,24 @@
-#include "link/table_chunks.h"
+#include "box/table_chunks.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace korvel2::link {
+namespace korvel2::box {
+
+using link::CommandWord;
+using link::Report;
+namespace offset = link::offset;
+namespace field = link::field;
+using link::kUniformityChunkBytes;
+using link::kUniformityChunks;
+using link::kUniformityLastChunkBytes;
+using link::kWarpRowBytes;
+using link::kWarpRowsPerChunk;
+using link::kWarpTableColumns;
+using link::kWarpTableRows;
+using link::putU32;
+using link::UniformityTable;
+using link::WarpTable;
 
 void writeCommandWord(Report& report, CommandWord word) {
   report[offset::kReportId] = 0;
@@ -76,4 +91,4 @@ void writeUniBiasChunk(Report& report, const UniformityTable& table, int chunk,
   }
 }
 
-}  // namespace korvel2::link
+}  // namespace korvel2::box

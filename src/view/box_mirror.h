@@ -9,8 +9,8 @@
 #include <mutex>
 #include <span>
 
+#include "box/box_protocol.h"
 #include "link/report.h"
-#include "sim/box_protocol.h"
 #include "view/box_output.h"
 
 namespace korvel2::view {
@@ -37,7 +37,7 @@ class BoxMirror {
 
  private:
   mutable std::mutex mutex_;
-  sim::BoxProtocol protocol_;
+  box::BoxProtocol protocol_;
   std::array<link::Resolution, kBoxChannels> resolutions_{};
 };
 
