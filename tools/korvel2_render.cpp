@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "box/register_messages.h"
+#include "box/pattern_registers.h"
 #include "channel_tables.h"
 #include "tool_command_line.h"
 #include "tool_output.h"

@@ -1,5 +1,6 @@
 // The device side of the protocol: what the Tavrix box does with each output report and what it
-// answers. No threads, no faults, no transport: VirtualBox adds those around it.
+// answers, read with the decoders of the box's vocabulary. No threads, no faults, no transport:
+// sim::VirtualBox adds those around it, and view::BoxMirror runs it on what the program wrote.
 #pragma once
 
 #include <array>
@@ -41,14 +42,11 @@ class BoxProtocol {
   ChannelState* channelAt(std::uint8_t channel);
   link::Report versionReply() const;
   link::Report informationReply() const;
-  void storeWarpRows(link::WarpTable& table, const link::Report& command);
-  void storeUniformityChunk(link::UniformityTable& table, const link::Report& command);
   void applyWarpTables(const link::Report& command);
   void saveMapSlot(const link::Report& command);
   void useProfile(const link::Report& command);
   void writeRegisters(const link::Report& command);
   void writeRegister(ChannelState& channel, std::uint8_t address, std::uint8_t value);
-  void writeNodeRegister(ChannelState& channel, std::uint8_t address, std::uint8_t value);
   link::Report readRegisters(const link::Report& command) const;
   void acceptParameterCommand(const link::Report& command);
 

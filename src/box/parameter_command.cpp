@@ -1,5 +1,7 @@
 #include "box/parameter_command.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -78,6 +80,18 @@ std::string_view code::cornerCode(int cornerBit) {
     default:
       throw std::invalid_argument("corner must be 1, 2, 4 or 8");
   }
+}
+
+std::optional<ParameterCommandText> readParameterCommand(const Report& report) {
+  const char* text = reinterpret_cast<const char*>(report.data() + field::parameter_command::kText);
+  const auto capital = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
+  if (std::memcmp(text, "S00", 3) != 0 || !capital(text[3]) || !capital(text[4]) ||
+      !capital(text[5]) || text[10] != '\r' || text[11] != '\n') {
+    return std::nullopt;
+  }
+  ParameterCommandText command{std::string(text + 3, 3), {}};
+  std::copy_n(text + 6, command.value.size(), command.value.begin());
+  return command;
 }
 
 }  // namespace korvel2::box

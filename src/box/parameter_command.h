@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "link/report.h"
@@ -35,6 +37,17 @@ ValueField fixedField(std::string_view text);
 // characters is a programming error (std::invalid_argument).
 void writeParameterCommand(link::Report& report, std::uint8_t channel, std::string_view code,
                            const ValueField& field);
+
+// A ParameterCommand's text as the box reads it.
+struct ParameterCommandText {
+  std::string code;  // three capital letters
+  ValueField value;
+  friend bool operator==(const ParameterCommandText&, const ParameterCommandText&) = default;
+};
+
+// The text at 33..44 when it is "S00", three capital letters, four characters and CR LF; none
+// for anything else (the box ignores such a command).
+std::optional<ParameterCommandText> readParameterCommand(const link::Report& report);
 
 // The codes of the command families, indexed as their senders' arguments.
 namespace code {

@@ -1,8 +1,9 @@
-// Register access payloads: RegisterWrite (0x2001) lists of (address, value) pairs and
-// RegisterRead (0x2002) address lists, plus the lists every sender of the program builds.
+// Register access payloads, both ways: RegisterWrite (0x2001) lists of (address, value) pairs
+// and RegisterRead (0x2002) address lists, and the register reply. The register lists of each
+// subject are in its own file (pattern_registers.h, cursor_registers.h,
+// uniformity_registers.h).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,10 +26,6 @@ inline constexpr RegisterPair bank(std::uint8_t number) {
 // Pairs or addresses that fit the payload area (33..512).
 inline constexpr std::size_t kMaxRegisterPairs = link::kPayloadSize / 2;  // 240
 
-// Register value of each test pattern, indexed by the pattern selector's item (0 "Off" .. 7).
-inline constexpr std::array<std::uint8_t, 8> kPatternCode{0x00, 0x77, 0x17, 0x27,
-                                                          0x47, 0x67, 0x53, 0x37};
-
 // Byte 9 = channel, byte 10 = n, n pairs at 33. More than 240 pairs do not fit the report and
 // throw std::length_error.
 void writeRegisterWrite(link::Report& report, std::uint8_t channel,
@@ -43,22 +40,6 @@ void writeRegisterRead(link::Report& report, std::uint8_t channel, std::uint8_t 
 std::vector<RegisterPair> readRegisterReply(const link::Report& report);
 // The pairs of a register write (0x2001), read as the box reads them, with the same bound.
 std::vector<RegisterPair> readRegisterWrite(const link::Report& report);
-
-namespace registers {
-std::vector<RegisterPair> pattern(std::uint8_t patternCode);
-std::vector<RegisterPair> cursorVisibility(bool show);
-std::vector<RegisterPair> cursorPosition(std::uint16_t x, std::uint16_t y);
-std::vector<RegisterPair> cursorColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-std::vector<RegisterPair> uniformityEnable(bool enable);
-// Node gain 0..16383 and offset -512..511 packed three times each into 72 bits; node index
-// 0..679. Values outside those ranges are programming errors (std::out_of_range).
-std::vector<RegisterPair> uniformityNode(int nodeIndex, int gain, int offset, std::uint8_t enable);
-std::vector<RegisterPair> backToNormal();
-
-// The nine data bytes of a uniformity node, least significant bit first: the 10-bit offset at
-// bits 0, 10 and 20, the 14-bit gain at bits 30, 44 and 58.
-std::array<std::uint8_t, 9> packUniformityNode(int gain, int offset);
-}  // namespace registers
 
 // Address lists of the register tool.
 std::vector<std::uint8_t> lowerBankAddresses();  // 0x00..0x7F, 128 addresses

@@ -34,6 +34,14 @@ void writeUniGainChunk(link::Report& report, const link::UniformityTable& table,
 void writeUniBiasChunk(link::Report& report, const link::UniformityTable& table, int chunk,
                        std::int32_t enable);
 
+// The box's side of the chunks above.
+// 0x1001 / 0x1002: the rows the chunk carries (at most three) stored into `table` from its
+// first row on; rows past the table's end are ignored.
+void readWarpChunk(const link::Report& report, link::WarpTable& table);
+// 0x1004 / 0x1005: the chunk's table bytes stored at its place in `table`; a chunk number past
+// the last changes nothing.
+void readUniformityChunk(const link::Report& report, link::UniformityTable& table);
+
 // Table bytes a uniformity chunk carries: 480 for chunks 0..4, 320 for chunk 5, 0 otherwise.
 std::size_t uniformityChunkBytes(int chunk);
 

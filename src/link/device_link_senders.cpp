@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "adjust/picture_parameters.h"
+#include "box/cursor_registers.h"
+#include "box/pattern_registers.h"
 #include "box/table_chunks.h"
+#include "box/uniformity_registers.h"
 #include "link/device_link.h"
 
 namespace korvel2::link {

@@ -4,7 +4,7 @@
 #include <QSignalBlocker>
 
 #include "adjust/uniformity_cursor.h"
-#include "box/register_messages.h"
+#include "box/pattern_registers.h"
 #include "cursor_colours.h"
 #include "link/device_link.h"
 #include "warp/cursor_marker.h"

@@ -1,6 +1,7 @@
 // A copy of the box's state kept from the reports the program writes, for real hardware: it
-// runs the virtual box's device side on every written report (its replies are discarded), so
-// the view shows what was sent, and learns the channels' sizes from the box's replies.
+// runs the box's protocol (box::BoxProtocol, as the virtual box does) on every written report
+// (its replies are discarded), so the view shows what was sent, and learns the channels' sizes
+// from the box's replies.
 // Safe to feed and read from any thread.
 #pragma once
 

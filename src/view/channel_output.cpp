@@ -9,7 +9,7 @@
 
 #include "adjust/picture_parameters.h"
 #include "box/box_state.h"
-#include "box/register_messages.h"
+#include "box/pattern_registers.h"
 
 namespace korvel2::view {
 namespace {

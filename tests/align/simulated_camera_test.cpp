@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "align/camera/simulated_camera.h"
-#include "box/register_messages.h"
+#include "box/pattern_registers.h"
 #include "link/clock.h"
 #include "sim/virtual_box.h"
 #include "view/channel_renderer.h"

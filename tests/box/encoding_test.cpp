@@ -6,6 +6,7 @@
 
 #include "box/parameter_command.h"
 #include "box/register_messages.h"
+#include "box/uniformity_registers.h"
 
 namespace korvel2::box {
 namespace {

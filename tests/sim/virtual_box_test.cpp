@@ -6,8 +6,10 @@
 #include <optional>
 
 #include "box/parameter_command.h"
+#include "box/pattern_registers.h"
 #include "box/register_messages.h"
 #include "box/table_chunks.h"
+#include "box/uniformity_registers.h"
 #include "link/clock.h"
 #include "sim/virtual_box.h"
 

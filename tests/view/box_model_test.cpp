@@ -7,9 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "box/cursor_registers.h"
 #include "box/parameter_command.h"
+#include "box/pattern_registers.h"
 #include "box/register_messages.h"
 #include "box/table_chunks.h"
+#include "box/uniformity_registers.h"
 #include "link/clock.h"
 #include "sim/virtual_box.h"
 #include "view/box_mirror.h"
