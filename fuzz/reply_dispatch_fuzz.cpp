@@ -42,8 +42,8 @@ class CheckingWindow final : public link::LinkWindow {
   void inputResolutionChanged(const link::Resolution&) override {}
   void outputResolutionChanged(const link::Resolution&) override {}
   void registerWriteDone() override {}
-  void registerValues(std::span<const link::RegisterPair> pairs) override {
-    FUZZ_CHECK(pairs.size() <= link::kMaxRegisterPairs);
+  void registerValues(std::span<const box::RegisterPair> pairs) override {
+    FUZZ_CHECK(pairs.size() <= box::kMaxRegisterPairs);
   }
   void ReadBank2() override {}
   void exchangeTimedOut(std::string_view) override {}

@@ -6,6 +6,7 @@
 #include "align/camera/scene.h"
 #include "align/camera/simulated_camera.h"
 #include "align/camera/v4l2_camera.h"
+#include "sim/virtual_box.h"
 #include "view/box_output_source.h"
 
 namespace korvel2::tools {

@@ -22,7 +22,7 @@ BoxSession::BoxSession(const BoxSessionOptions& options)
   }
   if (options.virtualBox) {
     auto boxes = std::make_unique<sim::VirtualBoxes>(*clock_, options.virtualBoxCount,
-                                                     sim::VirtualBoxConfig::fourChannelPreset(),
+                                                     box::BoxConfig::fourChannelPreset(),
                                                      options.virtualBoxTiming);
     // Every box misbehaves as told: whichever one the command picks.
     for (std::size_t index = 0; index < boxes->size(); ++index) {

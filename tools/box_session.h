@@ -84,7 +84,7 @@ class BoxSession final : public link::LinkWindow {
   void inputResolutionChanged(const link::Resolution&) override {}
   void outputResolutionChanged(const link::Resolution&) override {}
   void registerWriteDone() override {}
-  void registerValues(std::span<const link::RegisterPair>) override {}
+  void registerValues(std::span<const box::RegisterPair>) override {}
   void ReadBank2() override {}
   void exchangeTimedOut(std::string_view exchange) override;
   void boxVersion(int version) override { version_ = version; }

@@ -21,10 +21,10 @@
 #include <variant>
 #include <vector>
 
+#include "box/pattern_registers.h"
 #include "channel_tables.h"
 #include "tool_command_line.h"
 #include "tool_output.h"
-#include "link/register_lists.h"
 #include "view/channel_output.h"
 #include "view/channel_renderer.h"
 #include "view/view_help.h"
@@ -36,7 +36,7 @@ namespace view = korvel2::view;
 namespace warp = korvel2::warp;
 
 constexpr const char* kTool = "korvel2-render";
-constexpr std::uint8_t kWhitePattern = korvel2::link::kPatternCode[1];
+constexpr std::uint8_t kWhitePattern = korvel2::box::kPatternCode[1];
 constexpr std::string_view kValueOptions[] = {"pattern"};
 
 constexpr const char* kUsage =

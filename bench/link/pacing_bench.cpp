@@ -60,8 +60,7 @@ long contextSwitches() {
 
 struct Rig {
   link::SystemClock clock;
-  sim::VirtualBox box{clock, sim::VirtualBoxConfig::fourChannelPreset(),
-                      sim::VirtualBoxTiming::usb()};
+  sim::VirtualBox box{clock, box::BoxConfig::fourChannelPreset(), sim::VirtualBoxTiming::usb()};
   QuietWindow window;
   link::WarpTable x{};
   link::WarpTable y{};

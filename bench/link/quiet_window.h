@@ -17,7 +17,7 @@ class QuietWindow final : public link::LinkWindow {
   void inputResolutionChanged(const link::Resolution&) override {}
   void outputResolutionChanged(const link::Resolution&) override {}
   void registerWriteDone() override {}
-  void registerValues(std::span<const link::RegisterPair>) override {}
+  void registerValues(std::span<const box::RegisterPair>) override {}
   void ReadBank2() override {}
   void exchangeTimedOut(std::string_view) override {}
   bool setUp = false;

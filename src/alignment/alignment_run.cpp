@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "alignment/capture_stage.h"
-#include "link/register_lists.h"
+#include "box/pattern_registers.h"
 #include "warp/cursor_marker.h"
 
 namespace korvel2::alignment {
@@ -234,8 +234,8 @@ void AlignmentRun::sendPatterns(const job::Job& job) {
       pattern = kept != nullptr ? kept->PatternIndex : 0;
     }
     link_.setCurrentChannel(channel);
-    link_.EnablePattern(link::kPatternCode[static_cast<std::size_t>(
-        std::clamp(pattern, 0, static_cast<int>(link::kPatternCode.size()) - 1))]);
+    link_.EnablePattern(box::kPatternCode[static_cast<std::size_t>(
+        std::clamp(pattern, 0, static_cast<int>(box::kPatternCode.size()) - 1))]);
   }
   link_.setCurrentChannel(ownersChannel);
 }

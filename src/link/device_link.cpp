@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "link/table_chunks.h"
+#include "box/table_chunks.h"
 
 namespace korvel2::link {
 
@@ -206,7 +206,7 @@ void DeviceLink::timedOut() {
   // The box answers in order: once the version request is answered, every reply still owed to
   // what timed out has come and gone.
   exchange_.setResynchronising(true);
-  transmit([](Report& report) { writeCommandWord(report, CommandWord::GetVersion); },
+  transmit([](Report& report) { box::writeCommandWord(report, CommandWord::GetVersion); },
            {&kVersionStep, {}, false});
 }
 

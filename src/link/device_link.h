@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "box/parameter_command.h"
+#include "box/register_messages.h"
 #include "link/active_exchange.h"
 #include "link/clock.h"
 #include "link/deadline_watch.h"
@@ -37,8 +39,6 @@
 #include "link/hid_transport.h"
 #include "link/link_tables.h"
 #include "link/link_window.h"
-#include "link/parameter_command.h"
-#include "link/register_lists.h"
 #include "link/report.h"
 #include "link/report_observer.h"
 #include "link/report_writer.h"
@@ -180,7 +180,7 @@ class DeviceLink {
   void LoadProfile(int profileIndex);
 
   // --- ParameterCommands ---------------------------------------------------------------------
-  void SendParameterCommand(int channel, std::string_view code, const ValueField& field);
+  void SendParameterCommand(int channel, std::string_view code, const box::ValueField& field);
   // One picture parameter of `channel`: the row's code with `value` written as the row's
   // encoding, then the busy pause where the row asks for it. The named senders below send their
   // parameter of the current channel through it.
@@ -202,7 +202,7 @@ class DeviceLink {
   void SendVKYCommand();               // hidden service button: "VKY" W022
 
   // --- RegisterWrites ------------------------------------------------------------------------
-  void SendRegisterWrite(int channel, std::span<const RegisterPair> pairs);
+  void SendRegisterWrite(int channel, std::span<const box::RegisterPair> pairs);
   void EnablePattern(std::uint8_t patternCode);
   void ShowCursor(bool show);
   void DrawCursor(std::uint16_t x, std::uint16_t y);
@@ -288,7 +288,7 @@ class DeviceLink {
   void sendCommandWord(CommandWord word);
   void sendChannelCommand(CommandWord word, int channel);
   void sendChannelCommand(CommandWord word, int channel, std::uint8_t param);
-  bool sendParameterCommand(int channel, std::string_view code, const ValueField& field,
+  bool sendParameterCommand(int channel, std::string_view code, const box::ValueField& field,
                             const ExchangeStep* step, bool begins);
   bool sendRegisterRead(std::uint8_t bank, std::span<const std::uint8_t> addresses);
   void beginWarpTransfer(const WarpTransfer& transfer);

@@ -191,7 +191,7 @@ void DeviceLink::onResolutionNotice(ReplyCode code) {
 
 void DeviceLink::onRegisterValues() {
   if (registerReplyPending_) {
-    const auto pairs = readRegisterReply(inputReport_);
+    const auto pairs = box::readRegisterReply(inputReport_);
     window_.registerValues(pairs);
     registerReplyPending_ = false;
   }

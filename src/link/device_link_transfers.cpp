@@ -4,8 +4,8 @@
 // link until its last step is answered.
 #include <stdexcept>
 
+#include "box/table_chunks.h"
 #include "link/device_link.h"
-#include "link/table_chunks.h"
 
 namespace korvel2::link {
 
@@ -49,7 +49,7 @@ void DeviceLink::beginWarpTransfer(const WarpTransfer& transfer) {
   const std::shared_ptr<WarpTransfer> tables = transfer_;
   transmit(
       [tables, row = chunkIndex_](Report& report) {
-        writeWarpChunk(report, CommandWord::XTable, tables->XTable, row);
+        box::writeWarpChunk(report, CommandWord::XTable, tables->XTable, row);
       },
       first);
 }
@@ -74,8 +74,8 @@ void DeviceLink::sendWarpChunk(CommandWord word, const ExchangeStep& step) {
   const Acknowledged chunk{&step, ExchangeSubject::numbered(chunkIndex_)};
   send(
       [tables, word, row = chunkIndex_](Report& report) {
-        writeWarpChunk(report, word,
-                       word == CommandWord::XTable ? tables->XTable : tables->YTable, row);
+        box::writeWarpChunk(report, word,
+                            word == CommandWord::XTable ? tables->XTable : tables->YTable, row);
       },
       chunk);
 }
@@ -86,7 +86,7 @@ void DeviceLink::UpdateWarpTable() {
   const Acknowledged apply{&kApply, ExchangeSubject::numbered(channel + 1)};
   send(
       [channel](Report& report) {
-        writeApplyWarpTable(report, static_cast<std::uint32_t>(channel));
+        box::writeApplyWarpTable(report, static_cast<std::uint32_t>(channel));
       },
       apply);
 }
@@ -113,14 +113,14 @@ void DeviceLink::SendUniGainTable() {
 }
 
 void DeviceLink::sendUniGainChunk(bool begins) {
-  if (uniformityChunkBytes(chunkIndex_) == 0) {
+  if (box::uniformityChunkBytes(chunkIndex_) == 0) {
     return;
   }
   const int channel = begins || exchange_.running(ExchangeKind::SaveToBox) ? saveChannel_
                                                                             : currentChannel_;
   const Acknowledged chunk{&kGainChunk, ExchangeSubject::numbered(chunkIndex_), begins};
   const auto fill = [this, channel, index = chunkIndex_](Report& report) {
-    writeUniGainChunk(report, tables_.UniGainTable[channel], index);
+    box::writeUniGainChunk(report, tables_.UniGainTable[channel], index);
   };
   if (begins) {
     transmit(fill, chunk);  // its turn has come: the queue started it
@@ -130,15 +130,15 @@ void DeviceLink::sendUniGainChunk(bool begins) {
 }
 
 void DeviceLink::SendUniBiasTable() {
-  if (uniformityChunkBytes(chunkIndex_) == 0) {
+  if (box::uniformityChunkBytes(chunkIndex_) == 0) {
     return;
   }
   const int channel = exchange_.running(ExchangeKind::SaveToBox) ? saveChannel_ : currentChannel_;
   const Acknowledged chunk{&kBiasChunk, ExchangeSubject::numbered(chunkIndex_)};
   send(
       [this, channel, index = chunkIndex_](Report& report) {
-        writeUniBiasChunk(report, tables_.UniBiasTable[channel], index,
-                          tables_.UniEnable(channel));
+        box::writeUniBiasChunk(report, tables_.UniBiasTable[channel], index,
+                               tables_.UniEnable(channel));
       },
       chunk);
 }
@@ -148,19 +148,20 @@ void DeviceLink::SaveWarpMap(int slot) {
   const Acknowledged save{&kSaveSlot, ExchangeSubject::numbered(slot + 1)};
   send(
       [channel, slot](Report& report) {
-        writeChannelCommand(report, CommandWord::SaveWarpMap, static_cast<std::uint8_t>(channel),
-                            static_cast<std::uint8_t>(slot));
+        box::writeChannelCommand(report, CommandWord::SaveWarpMap,
+                                 static_cast<std::uint8_t>(channel),
+                                 static_cast<std::uint8_t>(slot));
       },
       save);
 }
 
 void DeviceLink::SendLoadWarpProCoommamd() {
-  const std::string_view code = code::kLoadWarpMap;
-  const ValueField field = EncodeParameterValue(saveMapSlot_ + 6);
+  const std::string_view code = box::code::kLoadWarpMap;
+  const box::ValueField field = box::EncodeParameterValue(saveMapSlot_ + 6);
   const int channel = exchange_.running(ExchangeKind::SaveToBox) ? saveChannel_ : currentChannel_;
   const Acknowledged wpm{&kParameter, ExchangeSubject::coded(code)};
   const Fill fill = [channel, code, field](Report& report) {
-    writeParameterCommand(report, static_cast<std::uint8_t>(channel & 0xFF), code, field);
+    box::writeParameterCommand(report, static_cast<std::uint8_t>(channel & 0xFF), code, field);
   };
   if (connected_ && !disconnecting_ && exchange_.running(ExchangeKind::SaveToBox) &&
       !exchange_.awaiting()) {

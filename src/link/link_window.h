@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
+#include "box/register_messages.h"
 #include "link/box_information.h"
 #include "link/exchange_table.h"
-#include "link/register_lists.h"
 #include "link/report.h"
 
 namespace korvel2::link {
@@ -43,7 +43,7 @@ class LinkWindow {
   // Register tool: the box acknowledged its write (0x2001).
   virtual void registerWriteDone() = 0;
   // Register tool: the box's (address, value) pairs (0x2002), at most 240.
-  virtual void registerValues(std::span<const RegisterPair> pairs) = 0;
+  virtual void registerValues(std::span<const box::RegisterPair> pairs) = 0;
   // Register tool: the lower half of a bank has arrived; read the upper half (ReadBank2).
   virtual void ReadBank2() = 0;
 

@@ -4,9 +4,9 @@
 #include <QSignalBlocker>
 
 #include "adjust/uniformity_cursor.h"
+#include "box/pattern_registers.h"
 #include "cursor_colours.h"
 #include "link/device_link.h"
-#include "link/register_lists.h"
 #include "warp/cursor_marker.h"
 #include "warp/warp_model.h"
 
@@ -52,7 +52,7 @@ void BoxCursor::DrawUniformityCursor() {
 }
 
 void BoxCursor::EnablePattern(int patternIndex) {
-  m_link.EnablePattern(link::kPatternCode.at(static_cast<std::size_t>(patternIndex)));
+  m_link.EnablePattern(box::kPatternCode.at(static_cast<std::size_t>(patternIndex)));
 }
 
 void BoxCursor::showPatternIndex() {

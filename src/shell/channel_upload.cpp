@@ -2,16 +2,16 @@
 
 #include "adjust/picture_parameters.h"
 #include "adjust/uniformity_tables.h"
+#include "box/parameter_command.h"
 #include "link/device_link.h"
-#include "link/parameter_command.h"
 
 namespace korvel2 {
 
 namespace {
 
-link::ValueField encode(const adjust::PictureParameter& row, std::int32_t value) {
-  return row.encoding == adjust::ValueEncoding::Tenths ? link::encodeDecimalFraction(value)
-                                                       : link::EncodeParameterValue(value);
+box::ValueField encode(const adjust::PictureParameter& row, std::int32_t value) {
+  return row.encoding == adjust::ValueEncoding::Tenths ? box::encodeDecimalFraction(value)
+                                                       : box::EncodeParameterValue(value);
 }
 
 // The nodes a uniformity reset sets: unity gain and no offset.

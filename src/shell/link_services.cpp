@@ -33,8 +33,8 @@ LinkServices virtualBoxLinkServices(std::unique_ptr<link::Clock> clock,
   LinkServices services;
   services.clock = std::move(clock);
   if (count > 1) {
-    auto boxes = std::make_unique<sim::VirtualBoxes>(
-        *services.clock, count, sim::VirtualBoxConfig::fourChannelPreset(), timing);
+    auto boxes = std::make_unique<sim::VirtualBoxes>(*services.clock, count,
+                                                     box::BoxConfig::fourChannelPreset(), timing);
     for (std::size_t index = 0; index < boxes->size(); ++index) {
       for (const sim::FaultSpec& fault : faults) {
         boxes->box(index).faults().add(fault);
@@ -44,8 +44,8 @@ LinkServices virtualBoxLinkServices(std::unique_ptr<link::Clock> clock,
     services.transport = std::move(boxes);
     return services;
   }
-  auto box = std::make_unique<sim::VirtualBox>(*services.clock,
-                                               sim::VirtualBoxConfig::fourChannelPreset(), timing);
+  auto box = std::make_unique<sim::VirtualBox>(*services.clock, box::BoxConfig::fourChannelPreset(),
+                                               timing);
   for (const sim::FaultSpec& fault : faults) {
     box->faults().add(fault);
   }

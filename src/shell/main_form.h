@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "adjust/channel_picture.h"
-#include "box_choice_dialog.h"
 #include "adjust/uniformity_tables.h"
+#include "box_choice_dialog.h"
 #include "feature_controller.h"
 #include "link/link_window.h"
 #include "link_services.h"
@@ -240,7 +240,7 @@ class TMainForm : public QWidget, private link::LinkWindow, private WindowAction
   void inputResolutionChanged(const link::Resolution& input) override;
   void outputResolutionChanged(const link::Resolution& output) override;
   void registerWriteDone() override;
-  void registerValues(std::span<const link::RegisterPair> pairs) override;
+  void registerValues(std::span<const box::RegisterPair> pairs) override;
   void ReadBank2() override;
   void exchangeTimedOut(std::string_view exchange) override;
   // While the box is busy: the busy cursor over the window and a short text in the status line.

@@ -8,12 +8,12 @@
 #include <chrono>
 
 #include "box_cursor.h"
-#include "job_loader.h"
-#include "session_keeper.h"
 #include "controllers/register_controller.h"
 #include "feature_controller.h"
+#include "job_loader.h"
 #include "link/device_link.h"
 #include "main_form.h"
+#include "session_keeper.h"
 #include "ui_main_form.h"
 #include "value_texts.h"
 #include "video_wall_page.h"
@@ -237,7 +237,7 @@ void TMainForm::outputResolutionChanged(const link::Resolution& output) {
   m_warpAdjustPage->ui.ResInfo->setText(size);
 }
 
-void TMainForm::registerValues(std::span<const link::RegisterPair> pairs) {
+void TMainForm::registerValues(std::span<const box::RegisterPair> pairs) {
   m_registerController->registerValues(pairs);
 }
 

@@ -27,7 +27,7 @@ constexpr std::chrono::milliseconds kLongestTimedRead = std::chrono::hours(24);
 }  // namespace
 
 struct VirtualBox::Core {
-  Core(Clock& clockRef, VirtualBoxConfig config, VirtualBoxTiming timing, std::string serial)
+  Core(Clock& clockRef, box::BoxConfig config, VirtualBoxTiming timing, std::string serial)
       : serialNumber(std::move(serial)),
         clock(clockRef),
         virtualClock(dynamic_cast<link::VirtualClock*>(&clockRef)),
@@ -46,7 +46,7 @@ struct VirtualBox::Core {
   mutable std::mutex mutex;
   std::condition_variable_any changed;  // readable replies, plug state, cancel: wakes reads
   std::condition_variable_any sendOut;  // a reply went on its way: wakes the delivery thread
-  BoxProtocol protocol;
+  box::BoxProtocol protocol;
   bool plugged = true;
   bool checkedOut = false;
   ReplyQueue replies;
@@ -276,7 +276,7 @@ class VirtualBoxDevice final : public link::HidDevice {
 
 }  // namespace
 
-VirtualBox::VirtualBox(Clock& clock, VirtualBoxConfig config, VirtualBoxTiming timing,
+VirtualBox::VirtualBox(Clock& clock, box::BoxConfig config, VirtualBoxTiming timing,
                        std::string serialNumber)
     : core_(std::make_shared<Core>(clock, config, timing, std::move(serialNumber))),
       delivery_([core = core_](std::stop_token stop) { core->deliver(std::move(stop)); }) {}
@@ -366,7 +366,7 @@ void VirtualBox::setOutputResolution(int channel, link::Resolution resolution) {
   core_->protocol.setOutputResolution(channel, resolution);
 }
 
-void VirtualBox::inspect(const std::function<void(const BoxProtocol&)>& look) const {
+void VirtualBox::inspect(const std::function<void(const box::BoxProtocol&)>& look) const {
   std::lock_guard lock(core_->mutex);
   look(core_->protocol);
 }

@@ -1,4 +1,7 @@
 // VirtualBox: a Tavrix box in software behind the same transport interface as real hardware.
+// What it does with each report is the box's protocol (box::BoxProtocol); the virtual box adds
+// the transport, the USB pace, faults and recording around it, and lets others read its state
+// through box::StateReader.
 // Enumeration lists it while it is plugged in; checking it out gives its device. The box acts on
 // a report once the whole report has arrived; its reply becomes readable as the timing and the
 // fault plan say, never before an earlier reply.
@@ -29,11 +32,12 @@
 #include <thread>
 #include <vector>
 
+#include "box/box_config.h"
+#include "box/box_protocol.h"
+#include "box/state_reader.h"
 #include "link/clock.h"
 #include "link/hid_transport.h"
 #include "link/report.h"
-#include "sim/box_config.h"
-#include "sim/box_protocol.h"
 #include "sim/fault_plan.h"
 #include "sim/report_recording.h"
 #include "sim/virtual_box_timing.h"
@@ -45,12 +49,12 @@ namespace korvel2::sim {
 // (virtualBoxSerial).
 inline constexpr std::string_view kVirtualBoxSerial = "K2VIRTUAL0001";
 
-class VirtualBox final : public link::HidTransport {
+class VirtualBox final : public link::HidTransport, public box::StateReader {
  public:
   // `clock` must outlive the box. `serialNumber` is what enumeration and the checked-out
   // device report as the box's USB serial number.
   explicit VirtualBox(link::Clock& clock,
-                      VirtualBoxConfig config = VirtualBoxConfig::fourChannelPreset(),
+                      box::BoxConfig config = box::BoxConfig::fourChannelPreset(),
                       VirtualBoxTiming timing = VirtualBoxTiming::instant(),
                       std::string serialNumber = std::string(kVirtualBoxSerial));
   ~VirtualBox() override;
@@ -83,7 +87,7 @@ class VirtualBox final : public link::HidTransport {
   void setInputResolution(int channel, link::Resolution resolution);
   void setOutputResolution(int channel, link::Resolution resolution);
   // Runs `look` with the box's state, safely against concurrent writes.
-  void inspect(const std::function<void(const BoxProtocol&)>& look) const;
+  void inspect(const std::function<void(const box::BoxProtocol&)>& look) const override;
 
   // All reports received since the box was made (a counter; nothing is kept for it).
   std::size_t reportsReceived() const;

@@ -16,7 +16,7 @@ std::string virtualBoxSerial(int index) {
   return serial;
 }
 
-VirtualBoxes::VirtualBoxes(link::Clock& clock, int count, VirtualBoxConfig config,
+VirtualBoxes::VirtualBoxes(link::Clock& clock, int count, box::BoxConfig config,
                            VirtualBoxTiming timing) {
   if (count < 1 || count > kMostVirtualBoxes) {
     throw std::out_of_range("virtual box count out of range");

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "box/box_config.h"
 #include "link/clock.h"
 #include "link/hid_transport.h"
-#include "sim/box_config.h"
 #include "sim/virtual_box.h"
 #include "sim/virtual_box_timing.h"
 
@@ -29,7 +29,7 @@ class VirtualBoxes final : public link::HidTransport {
   // `count` boxes (1..kMostVirtualBoxes; anything else is a programming error,
   // std::out_of_range), each made with `config` and `timing`. `clock` must outlive them.
   VirtualBoxes(link::Clock& clock, int count,
-               VirtualBoxConfig config = VirtualBoxConfig::fourChannelPreset(),
+               box::BoxConfig config = box::BoxConfig::fourChannelPreset(),
                VirtualBoxTiming timing = VirtualBoxTiming::instant());
   ~VirtualBoxes() override;
 

@@ -42,7 +42,7 @@ bool affectsOutput(const link::Report& command) {
 
 // The mirror answers nothing, so what it claims about itself does not matter; its channel
 // sizes come from the real box's replies.
-BoxMirror::BoxMirror() : protocol_(sim::VirtualBoxConfig{}) {}
+BoxMirror::BoxMirror() : protocol_(box::BoxConfig{}) {}
 
 bool BoxMirror::written(std::span<const std::uint8_t> bytes) {
   const link::Report report = toReport(bytes);

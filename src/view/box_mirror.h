@@ -1,6 +1,7 @@
 // A copy of the box's state kept from the reports the program writes, for real hardware: it
-// runs the virtual box's device side on every written report (its replies are discarded), so
-// the view shows what was sent, and learns the channels' sizes from the box's replies.
+// runs the box's protocol (box::BoxProtocol, as the virtual box does) on every written report
+// (its replies are discarded), so the view shows what was sent, and learns the channels' sizes
+// from the box's replies.
 // Safe to feed and read from any thread.
 #pragma once
 
@@ -9,8 +10,8 @@
 #include <mutex>
 #include <span>
 
+#include "box/box_protocol.h"
 #include "link/report.h"
-#include "sim/box_protocol.h"
 #include "view/box_output.h"
 
 namespace korvel2::view {
@@ -37,7 +38,7 @@ class BoxMirror {
 
  private:
   mutable std::mutex mutex_;
-  sim::BoxProtocol protocol_;
+  box::BoxProtocol protocol_;
   std::array<link::Resolution, kBoxChannels> resolutions_{};
 };
 

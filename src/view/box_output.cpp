@@ -1,10 +1,10 @@
 #include "view/box_output.h"
 
-#include "sim/box_protocol.h"
+#include "box/box_protocol.h"
 
 namespace korvel2::view {
 
-BoxOutput boxOutputFrom(const sim::BoxProtocol& box,
+BoxOutput boxOutputFrom(const box::BoxProtocol& state,
                         const std::array<link::Resolution, kBoxChannels>& outputResolution) {
   BoxOutput output;
   output.outputResolution = outputResolution;
@@ -12,21 +12,21 @@ BoxOutput boxOutputFrom(const sim::BoxProtocol& box,
     const link::Resolution size = outputResolution[static_cast<std::size_t>(ch)];
     if (isRenderableResolution(size.width, size.height)) {
       output.channels[static_cast<std::size_t>(ch)] =
-          channelOutputFromState(box.channel(ch), ch, size);
+          channelOutputFromState(state.channel(ch), ch, size);
     }
   }
   return output;
 }
 
-BoxOutput boxOutputFrom(const sim::BoxProtocol& box) {
+BoxOutput boxOutputFrom(const box::BoxProtocol& state) {
   std::array<link::Resolution, kBoxChannels> resolutions{};
   for (int ch = 0; ch < kBoxChannels; ++ch) {
-    const sim::ChannelSetup& setup = box.config().channels[static_cast<std::size_t>(ch)];
+    const box::ChannelSetup& setup = state.config().channels[static_cast<std::size_t>(ch)];
     if (setup.present) {
       resolutions[static_cast<std::size_t>(ch)] = setup.output;
     }
   }
-  return boxOutputFrom(box, resolutions);
+  return boxOutputFrom(state, resolutions);
 }
 
 }  // namespace korvel2::view

@@ -1,5 +1,5 @@
 // What the whole box shows: each present channel's output, read from the box's state. For the
-// virtual box call boxOutputFrom inside VirtualBox::inspect; for real hardware BoxMirror keeps
+// virtual box call boxOutputFrom inside StateReader::inspect; for real hardware BoxMirror keeps
 // the same state from the reports the program writes.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include "link/report.h"
 #include "view/channel_output.h"
 
-namespace korvel2::sim {
+namespace korvel2::box {
 class BoxProtocol;
 }
 
@@ -36,11 +36,11 @@ struct BoxOutput {
   friend bool operator==(const BoxOutput&, const BoxOutput&) = default;
 };
 
-// Every channel of `box` with the given output resolutions (0 x 0 = absent).
-BoxOutput boxOutputFrom(const sim::BoxProtocol& box,
+// Every channel of `state` with the given output resolutions (0 x 0 = absent).
+BoxOutput boxOutputFrom(const box::BoxProtocol& state,
                         const std::array<link::Resolution, kBoxChannels>& outputResolution);
 
-// Every channel of the virtual box, with the resolutions it was configured with.
-BoxOutput boxOutputFrom(const sim::BoxProtocol& box);
+// Every channel of a box's state, with the resolutions it was configured with.
+BoxOutput boxOutputFrom(const box::BoxProtocol& state);
 
 }  // namespace korvel2::view

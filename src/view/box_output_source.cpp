@@ -1,6 +1,6 @@
 #include "view/box_output_source.h"
 
-#include "sim/virtual_box.h"
+#include "box/state_reader.h"
 #include "view/box_mirror.h"
 
 namespace korvel2::view {
@@ -14,11 +14,11 @@ bool givesChannelSizes(const link::Report& report) {
 
 class VirtualBoxOutput final : public BoxOutputSource {
  public:
-  explicit VirtualBoxOutput(const sim::VirtualBox& box) : m_box(box) {}
+  explicit VirtualBoxOutput(const box::StateReader& box) : m_box(box) {}
 
   BoxOutput snapshot() const override {
     BoxOutput output;
-    m_box.inspect([&](const sim::BoxProtocol& protocol) { output = boxOutputFrom(protocol); });
+    m_box.inspect([&](const box::BoxProtocol& protocol) { output = boxOutputFrom(protocol); });
     return output;
   }
 
@@ -32,7 +32,7 @@ class VirtualBoxOutput final : public BoxOutputSource {
   bool received(const link::Report& report) override { return givesChannelSizes(report); }
 
  private:
-  const sim::VirtualBox& m_box;
+  const box::StateReader& m_box;
 };
 
 class MirroredBoxOutput final : public BoxOutputSource {
@@ -80,7 +80,7 @@ void BoxOutputSource::changed() {
   }
 }
 
-std::unique_ptr<BoxOutputSource> virtualBoxOutput(const sim::VirtualBox& box) {
+std::unique_ptr<BoxOutputSource> virtualBoxOutput(const box::StateReader& box) {
   return std::make_unique<VirtualBoxOutput>(box);
 }
 

@@ -1,8 +1,8 @@
 // Where the projector view reads what the box outputs, and how it hears that this may have
 // changed. A source is told of every report that crosses the link (it is a ReportObserver):
-// with the virtual box it reads the box's own state; with real hardware it keeps a BoxMirror of
-// the reports the program writes, so the view shows what was sent. The window has one code path
-// for both.
+// with the virtual box it reads the box's own state (through box::StateReader); with real
+// hardware it keeps a BoxMirror of the reports the program writes, so the view shows what was
+// sent. The window has one code path for both.
 #pragma once
 
 #include <functional>
@@ -12,8 +12,8 @@
 #include "link/report_observer.h"
 #include "view/box_output.h"
 
-namespace korvel2::sim {
-class VirtualBox;
+namespace korvel2::box {
+class StateReader;
 }
 
 namespace korvel2::view {
@@ -51,8 +51,9 @@ class BoxOutputSource : public link::ReportObserver {
   ChangeListener m_listener;
 };
 
-// The virtual box's own state, read with VirtualBox::inspect. `box` must outlive the source.
-std::unique_ptr<BoxOutputSource> virtualBoxOutput(const sim::VirtualBox& box);
+// A box's own state, read with StateReader::inspect: the virtual box's (sim::VirtualBox is a
+// StateReader). `box` must outlive the source.
+std::unique_ptr<BoxOutputSource> virtualBoxOutput(const box::StateReader& box);
 
 // A BoxMirror fed with every report written and the box's replies that give the channel sizes:
 // the output of real hardware (or of any box), as far as the program told it.

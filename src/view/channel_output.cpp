@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "adjust/picture_parameters.h"
-#include "link/register_lists.h"
-#include "sim/box_state.h"
+#include "box/box_state.h"
+#include "box/pattern_registers.h"
 
 namespace korvel2::view {
 namespace {
@@ -62,7 +62,7 @@ adjust::ChannelPicture receivedPicture(const Parameters& parameters) {
   return picture;
 }
 
-// The pattern selector's colours, in the order of link::kPatternCode (index 0 is "Off").
+// The pattern selector's colours, in the order of box::kPatternCode (index 0 is "Off").
 constexpr std::array<Rgb, 8> kPatternColours{{
     {0x00, 0x00, 0x00},
     {0xFF, 0xFF, 0xFF},
@@ -86,22 +86,22 @@ void fillIdentityTables(link::WarpTable& xTable, link::WarpTable& yTable) {
 }
 
 ChannelOutput defaultChannelOutput(int channel, int width, int height) {
-  ChannelOutput output = channelOutputFromState(sim::ChannelState{}, channel, {});
+  ChannelOutput output = channelOutputFromState(box::ChannelState{}, channel, {});
   output.width = width;
   output.height = height;
   return output;
 }
 
 std::optional<Rgb> patternColour(std::uint8_t patternCode) {
-  for (std::size_t i = 1; i < link::kPatternCode.size(); ++i) {
-    if (link::kPatternCode[i] == patternCode) {
+  for (std::size_t i = 1; i < box::kPatternCode.size(); ++i) {
+    if (box::kPatternCode[i] == patternCode) {
       return kPatternColours[i];
     }
   }
   return std::nullopt;
 }
 
-ChannelOutput channelOutputFromState(const sim::ChannelState& state, int channel,
+ChannelOutput channelOutputFromState(const box::ChannelState& state, int channel,
                                      link::Resolution output) {
   ChannelOutput out;
   out.channel = channel;

@@ -12,7 +12,7 @@
 #include "link/report.h"
 #include "view/picture.h"
 
-namespace korvel2::sim {
+namespace korvel2::box {
 struct ChannelState;
 }
 
@@ -119,7 +119,7 @@ std::optional<Rgb> patternColour(std::uint8_t patternCode);
 
 // Reads one channel of the box's state. Parameter values that are missing or not in the form
 // the program sends keep their defaults.
-ChannelOutput channelOutputFromState(const sim::ChannelState& state, int channel,
+ChannelOutput channelOutputFromState(const box::ChannelState& state, int channel,
                                      link::Resolution output);
 
 }  // namespace korvel2::view

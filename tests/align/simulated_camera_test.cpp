@@ -7,8 +7,8 @@
 #include <numeric>
 
 #include "align/camera/simulated_camera.h"
+#include "box/pattern_registers.h"
 #include "link/clock.h"
-#include "link/register_lists.h"
 #include "sim/virtual_box.h"
 #include "view/channel_renderer.h"
 
@@ -109,7 +109,7 @@ Eigen::Vector2d centroidOfChange(const GreyImage& before, const GreyImage& after
 TEST(SimulatedCamera, TheCursorAppearsWhereTheHomographyAndLensPutIt) {
   FixedOutput box;
   view::ChannelOutput output = view::defaultChannelOutput(0, 640, 360);
-  output.patternCode = link::kPatternCode[4];  // a plain blue field, darker than the cursor
+  output.patternCode = box::kPatternCode[4];  // a plain blue field, darker than the cursor
   box.output.channels[0] = output;
 
   // A keystoned, slightly turned projector seen through a lens with k1 = 0.05, blurred.
@@ -143,7 +143,7 @@ TEST(SimulatedCamera, OverlappingProjectorsAddTheirLight) {
   FixedOutput box;
   for (int ch : {0, 1}) {
     box.output.channels[static_cast<std::size_t>(ch)] = view::defaultChannelOutput(ch, 160, 90);
-    box.output.channels[static_cast<std::size_t>(ch)]->patternCode = link::kPatternCode[4];
+    box.output.channels[static_cast<std::size_t>(ch)]->patternCode = box::kPatternCode[4];
   }
   // Channel 2 shifted 80 camera pixels right: the middle half is lit by both.
   SimulatedCamera camera(

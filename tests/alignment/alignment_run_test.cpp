@@ -15,7 +15,7 @@
 #include "alignment/point_lattice.h"
 #include "example_scenes.h"
 #include "job/job_state.h"
-#include "link/register_lists.h"
+#include "box/pattern_registers.h"
 #include "link_harness.h"
 #include "view/box_output_source.h"
 
@@ -133,11 +133,11 @@ class AlignmentRunTest : public ::testing::Test {
   // The box shows `job` on every channel it names: its pattern with the cursor hidden and, on
   // the wall's channels, its tables and blend.
   void expectBoxShows(const job::Job& job, const std::vector<int>& wall = {1, 2}) {
-    h.box.inspect([&](const sim::BoxProtocol& box) {
+    h.box.inspect([&](const box::BoxProtocol& box) {
       for (const job::ChannelJob& channel : job.channels) {
         SCOPED_TRACE("CH " + std::to_string(channel.channel));
-        const sim::ChannelState& state = box.channel(channel.channel - 1);
-        EXPECT_EQ(state.testPattern(), link::kPatternCode[channel.PatternIndex]);
+        const box::ChannelState& state = box.channel(channel.channel - 1);
+        EXPECT_EQ(state.testPattern(), box::kPatternCode[channel.PatternIndex]);
         EXPECT_FALSE(state.cursorVisible());
         if (std::find(wall.begin(), wall.end(), channel.channel) == wall.end()) {
           continue;
@@ -149,7 +149,7 @@ class AlignmentRunTest : public ::testing::Test {
         EXPECT_EQ(*state.appliedY, built.value().yTable);
         for (const auto& [code, width] : {std::pair{"LEB", channel.picture.EdgeLeft},
                                           std::pair{"REB", channel.picture.EdgeRight}}) {
-          const link::ValueField field = link::EncodeParameterValue(width);
+          const box::ValueField field = box::EncodeParameterValue(width);
           EXPECT_EQ(state.parameters.at(code), std::string(field.begin(), field.end())) << code;
         }
       }

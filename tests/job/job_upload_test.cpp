@@ -87,8 +87,7 @@ unsigned channelsOf(const link::BoxInformation& information) {
 
 class JobUploadTest : public testing::Test {
  protected:
-  explicit JobUploadTest(sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset())
-      : h(config) {
+  explicit JobUploadTest(box::BoxConfig config = box::BoxConfig::fourChannelPreset()) : h(config) {
     h.window.onTimeout = [this](std::string_view exchange) {
       if (upload) {
         upload->exchangeTimedOut(exchange);
@@ -152,9 +151,9 @@ TEST_F(JobUploadTest, SendsEachChannelsTablesParametersAndUniformityInOrder) {
       EXPECT_EQ(report.commandWord(), kParameterWord);
       EXPECT_EQ(report.bytes[9], channelByte);
       const int value = channel.picture.*row.field;
-      const link::ValueField field = row.encoding == adjust::ValueEncoding::Tenths
-                                         ? link::encodeDecimalFraction(value)
-                                         : link::EncodeParameterValue(value);
+      const box::ValueField field = row.encoding == adjust::ValueEncoding::Tenths
+                                        ? box::encodeDecimalFraction(value)
+                                        : box::EncodeParameterValue(value);
       EXPECT_EQ(parameterText(report.bytes),
                 "S00" + std::string(row.code) + std::string(field.begin(), field.end()));
       if (row.busyAfter) {
@@ -175,14 +174,14 @@ TEST_F(JobUploadTest, SendsEachChannelsTablesParametersAndUniformityInOrder) {
   }
   EXPECT_EQ(at, sent.size());
 
-  h.box.inspect([&](const sim::BoxProtocol& box) {
+  h.box.inspect([&](const box::BoxProtocol& box) {
     for (int channel = 1; channel <= 2; ++channel) {
-      const sim::ChannelState& state = box.channel(channel - 1);
+      const box::ChannelState& state = box.channel(channel - 1);
       ASSERT_TRUE(state.appliedX.has_value());
       EXPECT_EQ(*state.appliedX, expectedTables.at(channel).first);
       EXPECT_EQ(*state.appliedY, expectedTables.at(channel).second);
     }
-    const sim::ChannelState& first = box.channel(0);
+    const box::ChannelState& first = box.channel(0);
     EXPECT_EQ(first.parameters.at("LEB"), "+120");
     EXPECT_EQ(first.parameters.at("EBG"), "+1.8");
     EXPECT_EQ(first.parameters.at("HPN"), "+002");
@@ -216,8 +215,8 @@ TEST_F(JobUploadTest, LeavesTheOwnersCurrentChannelAsItWas) {
 
 class OneChannelBoxTest : public JobUploadTest {
  protected:
-  static sim::VirtualBoxConfig oneChannel() {
-    sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+  static box::BoxConfig oneChannel() {
+    box::BoxConfig config = box::BoxConfig::fourChannelPreset();
     for (std::size_t channel = 1; channel < 4; ++channel) {
       config.channels[channel] = {};
     }

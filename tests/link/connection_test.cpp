@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(ConnectionTest, ConnectLogsTheBoxAndDispatchesVersionThenInformation) {
-  sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+  box::BoxConfig config = box::BoxConfig::fourChannelPreset();
   config.channels[3].input = {720, 576};
   config.boxType = 602;
   LinkHarness h(config);
@@ -105,7 +105,7 @@ TEST(ConnectionTest, AReplyHandedOverWhenTheUserDisconnectsChangesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReadCounter reads;
-    LinkHarness h(sim::VirtualBoxConfig::fourChannelPreset(),
+    LinkHarness h(box::BoxConfig::fourChannelPreset(),
                   [&](link::Clock&) { return std::vector<link::ReportObserver*>{&reads}; });
     h.connect();
     const std::size_t last = h.box.reportsReceived() + c.reports;
@@ -261,7 +261,7 @@ TEST(ConnectionTest, WritesTheBoxsReportLengthButNeverPastTheBuffer) {
   } cases[] = {{65, 65, "Dev->Caps.OutputReportByteLength:0041"},
                {1024, 513, "Dev->Caps.OutputReportByteLength:0400"}};
   for (const auto& c : cases) {
-    sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+    box::BoxConfig config = box::BoxConfig::fourChannelPreset();
     config.reportLength = c.claimed;
     LinkHarness h(config);
     h.connect();

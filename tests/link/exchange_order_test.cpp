@@ -71,14 +71,14 @@ link::WarpTable tableOf(std::int16_t value) {
 class ExchangeOrderTest : public testing::Test {
  protected:
   ExchangeOrderTest()
-      : h(sim::VirtualBoxConfig::fourChannelPreset(),
+      : h(box::BoxConfig::fourChannelPreset(),
           [this](link::Clock&) { return std::vector<link::ReportObserver*>{&wire}; }) {}
   void SetUp() override { h.connect(); }
 
   // The X table the box applied last on `channel` (empty before any).
   std::optional<link::WarpTable> appliedX(int channel) {
     std::optional<link::WarpTable> table;
-    h.box.inspect([&](const sim::BoxProtocol& box) { table = box.channel(channel).appliedX; });
+    h.box.inspect([&](const box::BoxProtocol& box) { table = box.channel(channel).appliedX; });
     return table;
   }
 

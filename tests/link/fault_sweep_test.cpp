@@ -109,7 +109,7 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
       ASSERT_TRUE(h.pumpUntil([&] { return !h.link.TransferBusy(); }));
       EXPECT_EQ(h.window.log.back(), "Write Done!");
       EXPECT_EQ(h.box.reportsReceived(), start + kWarpTableReports);
-      h.box.inspect([&](const sim::BoxProtocol& box) {
+      h.box.inspect([&](const box::BoxProtocol& box) {
         ASSERT_TRUE(box.channel(1).appliedX.has_value());
         EXPECT_EQ(*box.channel(1).appliedX, h.xTable);
         EXPECT_EQ(*box.channel(1).appliedY, h.yTable);
@@ -117,8 +117,8 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
     } else {
       ASSERT_TRUE(h.settle());  // the Save to Box ends with the reply to "WPM"
       EXPECT_EQ(h.box.reportsReceived(), start + kSaveToBoxReports);
-      h.box.inspect([&](const sim::BoxProtocol& box) {
-        const sim::MapSlot& slot = box.slot(kSlot);
+      h.box.inspect([&](const box::BoxProtocol& box) {
+        const box::MapSlot& slot = box.slot(kSlot);
         ASSERT_TRUE(slot.saved);
         EXPECT_EQ(slot.channel, 1);
         EXPECT_EQ(slot.gain, h.gainTables[1]);
@@ -132,9 +132,10 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
     EXPECT_EQ(h.window.timeouts.size(), timeouts) << "every reply of the exchange came";
   }
 
-  LinkHarness h{sim::VirtualBoxConfig::fourChannelPreset(), {},
-                GetParam().usbTiming ? sim::VirtualBoxTiming::usb()
-                                     : sim::VirtualBoxTiming::instant()};
+  LinkHarness h{
+      box::BoxConfig::fourChannelPreset(),
+      {},
+      GetParam().usbTiming ? sim::VirtualBoxTiming::usb() : sim::VirtualBoxTiming::instant()};
 };
 
 TEST_P(FaultSweep, TheLinkRecoversAndTheNextExchangeWorks) {

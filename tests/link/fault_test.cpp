@@ -24,7 +24,7 @@ class WriteCounter final : public link::ReportObserver {
 class FaultTest : public testing::Test {
  protected:
   FaultTest()
-      : h(sim::VirtualBoxConfig::fourChannelPreset(),
+      : h(box::BoxConfig::fourChannelPreset(),
           [this](link::Clock&) { return std::vector<link::ReportObserver*>{&writes}; }) {}
   void SetUp() override { h.connect(); }
 
@@ -200,7 +200,7 @@ TEST_F(FaultTest, RandomReportsNeverUpsetTheDispatcher) {
     ASSERT_GE(h.link.ChunkIndex(), 0);
   }
   for (const auto& pairs : h.window.registerReplies) {
-    ASSERT_LE(pairs.size(), link::kMaxRegisterPairs);
+    ASSERT_LE(pairs.size(), box::kMaxRegisterPairs);
   }
   // Stray acknowledgements may push ChunkIndex past the end of a table; what matters is that no
   // chunk beyond a table's end is ever sent.

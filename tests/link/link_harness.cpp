@@ -4,7 +4,7 @@
 
 namespace korvel2::test {
 
-LinkHarness::LinkHarness(sim::VirtualBoxConfig config, const MakeObservers& makeObservers,
+LinkHarness::LinkHarness(box::BoxConfig config, const MakeObservers& makeObservers,
                          sim::VirtualBoxTiming timing)
     : box(clock, config, timing),
       link(box, clock, window,

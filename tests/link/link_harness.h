@@ -17,7 +17,7 @@ class LinkHarness {
   // Makes the observers the link is given, on the harness's clock; they must outlive it.
   using MakeObservers = std::function<std::vector<link::ReportObserver*>(link::Clock& clock)>;
 
-  explicit LinkHarness(sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset(),
+  explicit LinkHarness(box::BoxConfig config = box::BoxConfig::fourChannelPreset(),
                        const MakeObservers& makeObservers = {},
                        sim::VirtualBoxTiming timing = sim::VirtualBoxTiming::instant());
 

@@ -51,7 +51,7 @@ class RecordingWindow : public link::LinkWindow {
     outputNotices.push_back(output);
   }
   void registerWriteDone() override { ++registerWritesDone; }
-  void registerValues(std::span<const link::RegisterPair> pairs) override {
+  void registerValues(std::span<const box::RegisterPair> pairs) override {
     registerReplies.emplace_back(pairs.begin(), pairs.end());
   }
   void ReadBank2() override { ++readBank2Calls; }
@@ -76,7 +76,7 @@ class RecordingWindow : public link::LinkWindow {
   std::function<void(std::string_view)> onTimeout;
   std::vector<link::Resolution> outputNotices;
   int registerWritesDone = 0;
-  std::vector<std::vector<link::RegisterPair>> registerReplies;
+  std::vector<std::vector<box::RegisterPair>> registerReplies;
   int readBank2Calls = 0;
   std::vector<std::string> timeouts;
 };

@@ -169,7 +169,7 @@ TEST(SenderBytesTest, EachSenderWritesExactlyItsFields) {
        [](auto& l) { l.UpdateWarpTable(); },
        {command(0x1003), {9, word(1)}}},
       {"Magenta pattern",
-       [](auto& l) { l.EnablePattern(link::kPatternCode[6]); },
+       [](auto& l) { l.EnablePattern(box::kPatternCode[6]); },
        {command(0x2001), {9, {1}}, {10, {3}}, {33, {0x00, 5, 0x52, 0x53, 0x00, 0}}}},
       {"ShowCursor",
        [](auto& l) { l.ShowCursor(true); },

@@ -100,7 +100,7 @@ class TraceTest : public testing::Test {
   // A link with the trace file and the recording observer.
   std::unique_ptr<LinkHarness> tracedLink() {
     return std::make_unique<LinkHarness>(
-        sim::VirtualBoxConfig::fourChannelPreset(), [this](link::Clock& clock) {
+        box::BoxConfig::fourChannelPreset(), [this](link::Clock& clock) {
           trace = std::make_unique<link::ReportTraceFile>(path, clock);
           return std::vector<link::ReportObserver*>{trace.get(), &recorder};
         });

@@ -58,7 +58,7 @@ TEST(WarpTransferTest, StreamsBothTablesAndAppliesThemToTheCurrentChannel) {
 
   EXPECT_EQ(h.link.ChunkIndex(), 126);
   EXPECT_EQ(h.window.log.back(), "Write Done!");
-  h.box.inspect([&](const sim::BoxProtocol& box) {
+  h.box.inspect([&](const box::BoxProtocol& box) {
     ASSERT_TRUE(box.channel(2).appliedX.has_value());
     EXPECT_EQ(*box.channel(2).appliedX, h.xTable);
     EXPECT_EQ(*box.channel(2).appliedY, h.yTable);
@@ -117,8 +117,8 @@ TEST(SaveToBoxTest, StreamsUniformityTablesThenSavesTheSlotAndLoadsIt) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(load.data() + 33), 12), "S00WPM+015\r\n");
 
   EXPECT_EQ(h.link.ChunkIndex(), 6);
-  h.box.inspect([&](const sim::BoxProtocol& box) {
-    const sim::MapSlot& slot = box.slot(9);
+  h.box.inspect([&](const box::BoxProtocol& box) {
+    const box::MapSlot& slot = box.slot(9);
     ASSERT_TRUE(slot.saved);
     EXPECT_EQ(slot.channel, 1);
     EXPECT_EQ(slot.gain, h.gainTables[1]);

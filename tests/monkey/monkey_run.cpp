@@ -56,7 +56,7 @@ class MonkeyRun::Runner {
         m_out(out),
         m_dice(options.seed),
         m_figures(out),
-        m_window(m_folder.path(), sim::VirtualBoxConfig::fourChannelPreset(), true, false,
+        m_window(m_folder.path(), box::BoxConfig::fourChannelPreset(), true, false,
                  options.boxTiming),
         m_watch(m_dice),
         m_trouble(*m_window.box, *m_window.clock, m_window->deviceLink(), m_dice, m_figures),

@@ -21,7 +21,7 @@
 #include "job/job_state.h"
 #include "job_loader.h"
 #include "shell_test_support.h"
-#include "sim/box_protocol.h"
+#include "box/box_protocol.h"
 #include "warp/warp_model.h"
 
 namespace korvel2::testing {
@@ -96,8 +96,8 @@ class AutoAlignTest : public ::testing::Test {
       SCOPED_TRACE("CH " + std::to_string(channel + 1));
       const auto built = job::buildChannel(windowChannel(channel));
       ASSERT_TRUE(built.ok()) << built.message();
-      window.box->inspect([&](const sim::BoxProtocol& box) {
-        const sim::ChannelState& state = box.channel(channel);
+      window.box->inspect([&](const box::BoxProtocol& box) {
+        const box::ChannelState& state = box.channel(channel);
         ASSERT_TRUE(state.appliedX.has_value());
         EXPECT_EQ(*state.appliedX, built.value().xTable);
         EXPECT_EQ(*state.appliedY, built.value().yTable);

@@ -51,7 +51,7 @@ TEST(BoxStorageTest, SaveToBoxTenSavesTheChannelInSlot9AndASecondClickWaitsItsTu
     EXPECT_EQ(reports[start + 13].commandWord(), kParameterCommand);
     EXPECT_EQ(parameterText(reports[start + 13]), save.wpm);
   }
-  window.box->inspect([](const sim::BoxProtocol& box) {
+  window.box->inspect([](const box::BoxProtocol& box) {
     for (const int slot : {9, 3}) {
       EXPECT_TRUE(box.slot(slot).saved) << slot;
       EXPECT_EQ(box.slot(slot).channel, 2) << slot;

@@ -29,8 +29,8 @@ constexpr std::uint32_t kSelectChannel = 0x0003;
 constexpr std::uint32_t kMarker = 0x0202;
 constexpr std::uint32_t kRegisterWrite = 0x2001;
 
-sim::VirtualBoxConfig boxWith(const std::map<int, link::Resolution>& outputs) {
-  sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+box::BoxConfig boxWith(const std::map<int, link::Resolution>& outputs) {
+  box::BoxConfig config = box::BoxConfig::fourChannelPreset();
   for (int channel = 0; channel < 4; ++channel) {
     config.channels[channel].present = outputs.contains(channel);
     if (outputs.contains(channel)) {
@@ -195,7 +195,7 @@ TEST(ChannelTest, ChannelKeysWaitUntilAReconnectionHasSetUpTheChannels) {
 TEST(ChannelTest, TheBoxLearnsThePageCountedAmongTheVisibleOnes) {
   for (const bool blendPages : {true, false}) {
     SCOPED_TRACE(blendPages ? "edge-blend pages shown" : "edge-blend pages hidden");
-    sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+    box::BoxConfig config = box::BoxConfig::fourChannelPreset();
     config.edgeBlendCapability = blendPages ? 1 : 0;
     ProgramFolder folder;
     auto window = folder.openWindow(config);
@@ -277,7 +277,7 @@ TEST(ChannelTest, BoxType602ShowsTheCursorOnTheCurrentChannelOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("box type " + std::to_string(c.boxType));
-    sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+    box::BoxConfig config = box::BoxConfig::fourChannelPreset();
     config.boxType = c.boxType;
     ProgramFolder folder;
     auto window = folder.openWindow(config);
@@ -356,8 +356,8 @@ TEST(ChannelTest, AnOutputResolutionNoticeLaysOutTheCurrentChannelOnly) {
     if (c.cursorWrites != 0) {
       EXPECT_EQ(warp.GridMode, 0);
       EXPECT_TRUE(window.control<QAbstractButton>("WP2x2Btn").isChecked());
-      EXPECT_EQ(registerPairs(writes[0]), link::registers::cursorPosition(0, 0));
-      EXPECT_EQ(registerPairs(writes[1]), link::registers::cursorVisibility(true));
+      EXPECT_EQ(registerPairs(writes[0]), box::registers::cursorPosition(0, 0));
+      EXPECT_EQ(registerPairs(writes[1]), box::registers::cursorVisibility(true));
     }
   }
 }
@@ -367,7 +367,7 @@ TEST(ChannelTest, AnOutputResolutionNoticeLaysOutTheCurrentChannelOnly) {
 // blend pages switches the marker off on each such channel once; so does Disconnect, before it
 // returns the box to its plain state.
 TEST(ChannelTest, TheBlendMarkerGoesOffOnEveryChannelThatShowedIt) {
-  sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+  box::BoxConfig config = box::BoxConfig::fourChannelPreset();
   config.boxType = 602;
   ProgramFolder folder;
   auto window = folder.openWindow(config);

@@ -19,8 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-sim::VirtualBoxConfig boxWithChannels(std::initializer_list<int> present) {
-  sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+box::BoxConfig boxWithChannels(std::initializer_list<int> present) {
+  box::BoxConfig config = box::BoxConfig::fourChannelPreset();
   for (int channel = 0; channel < 4; ++channel) {
     config.channels[channel].present = false;
   }
@@ -80,7 +80,7 @@ TEST(ConnectionTest, ConnectShowsTheBoxAndDisconnectReturnsItToNormal) {
   ASSERT_EQ(normal.size(), 2u);
   EXPECT_EQ(normal[0].bytes[link::offset::kChannel], 0);
   EXPECT_EQ(normal[1].bytes[link::offset::kChannel], 2);
-  EXPECT_EQ(registerPairs(normal[0]), link::registers::backToNormal());
+  EXPECT_EQ(registerPairs(normal[0]), box::registers::backToNormal());
   EXPECT_EQ(window.allReceived().size(), 2u);
   EXPECT_GE(window.clock->now() - before, 1s);
   expectUnconnectedLook(window);

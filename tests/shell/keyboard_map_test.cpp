@@ -105,10 +105,10 @@ const warp::ChannelWarp& warpOf(const WindowOnBox& window, int channel) {
 }
 
 // What the box holds for `channel` once the link has settled.
-const sim::ChannelState boxChannel(const WindowOnBox& window, int channel) {
+const box::ChannelState boxChannel(const WindowOnBox& window, int channel) {
   window.settleLink();
-  sim::ChannelState state;
-  window.box->inspect([&](const sim::BoxProtocol& box) { state = box.channel(channel); });
+  box::ChannelState state;
+  window.box->inspect([&](const box::BoxProtocol& box) { state = box.channel(channel); });
   return state;
 }
 
@@ -144,7 +144,7 @@ TEST(KeyboardMapTest, WithoutABoxEveryKeyReachesTheFocusedControl) {
 // A box with CH 1 and CH 2 only. The channel keys act from any page and are consumed, also for a
 // channel the box does not have.
 TEST(KeyboardMapTest, CtrlAltDigitsSelectThePresentChannelsOnly) {
-  sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+  box::BoxConfig config = box::BoxConfig::fourChannelPreset();
   config.channels[2].present = false;
   config.channels[2].output = {0, 0};
   config.channels[3].present = false;
@@ -265,7 +265,7 @@ TEST(KeyboardMapTest, ArrowsSelectAndMoveThePointAndShiftMovesByOnePixel) {
   reference.channel(0).GridOffset[1][0] = {-33, -96};
   reference.RenewGrid(0);
   ASSERT_TRUE(reference.BuildWarpTables(0).ok());
-  const sim::ChannelState box = boxChannel(window, 1);
+  const box::ChannelState box = boxChannel(window, 1);
   ASSERT_TRUE(box.appliedX && box.appliedY);
   EXPECT_TRUE(*box.appliedX == reference.XTable);
   EXPECT_TRUE(*box.appliedY == reference.YTable);
@@ -332,7 +332,7 @@ TEST(KeyboardMapTest, UniformityLettersNudgeRestoreAndApply) {
 
   press(Qt::Key_V);
   press(Qt::Key_Space);
-  const sim::ChannelState applied = boxChannel(window, 1);
+  const box::ChannelState applied = boxChannel(window, 1);
   EXPECT_EQ(applied.uniformityGain.at(0), 16383);
   EXPECT_EQ(applied.uniformityBias.at(0), 10);
 

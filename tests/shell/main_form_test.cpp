@@ -91,7 +91,7 @@ TEST(MainFormTest, TheFirstDeviceChangeShowsTheBlendPagesAndFindsTheBox) {
   for (const bool plugged : {true, false}) {
     SCOPED_TRACE(plugged ? "box present" : "no box");
     ProgramFolder folder;
-    auto window = folder.openWindow(sim::VirtualBoxConfig::fourChannelPreset(), plugged);
+    auto window = folder.openWindow(box::BoxConfig::fourChannelPreset(), plugged);
     window.settle();
 
     const auto& pages = window.control<QTabWidget>("PCMain");

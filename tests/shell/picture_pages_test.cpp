@@ -21,8 +21,8 @@
 
 #include "held_key.h"
 #include "picture_scroll_bar.h"
-#include "slider_parts.h"
 #include "shell_test_support.h"
+#include "slider_parts.h"
 
 namespace korvel2::testing {
 namespace {
@@ -271,7 +271,7 @@ TEST(PicturePagesTest, EverySliderSendsItsCodeAtBothEndsOfItsRange) {
   EXPECT_EQ(parametersSent(window), expected);
   int malformed = -1;
   window.box->inspect(
-      [&](const sim::BoxProtocol& box) { malformed = box.malformedParameterCommands(); });
+      [&](const box::BoxProtocol& box) { malformed = box.malformedParameterCommands(); });
   EXPECT_EQ(malformed, 0);
 }
 

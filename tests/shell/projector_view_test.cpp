@@ -50,7 +50,7 @@ const view::ViewFrame& shownFrame(const ProjectorViewWindow& view) {
 // and averaged down to the channel's place.
 view::Picture boxPicture(const WindowOnBox& window, int channel, const view::ViewFrame& frame) {
   view::BoxOutput output;
-  window.box->inspect([&](const sim::BoxProtocol& box) { output = view::boxOutputFrom(box); });
+  window.box->inspect([&](const box::BoxProtocol& box) { output = view::boxOutputFrom(box); });
   const view::Picture detailed =
       view::ChannelRenderer().render(output.channels.at(static_cast<std::size_t>(channel)).value(),
                                      {view::SourcePicture::TestCard, frame.detailScale});
@@ -69,7 +69,7 @@ class ProjectorViewTest : public ::testing::TestWithParam<bool> {};
 TEST_P(ProjectorViewTest, ShowsWhatTheBoxOutputsAndIsDrawnOncePerAppliedTransfer) {
   const bool mirrored = GetParam();
   ProgramFolder folder;
-  WindowOnBox window(folder.path(), sim::VirtualBoxConfig::fourChannelPreset(), true, mirrored);
+  WindowOnBox window(folder.path(), box::BoxConfig::fourChannelPreset(), true, mirrored);
   window.connect();
   ProjectorViewWindow& view = openProjectorView(window);
   settle(view);
@@ -148,7 +148,7 @@ TEST(ProjectorViewOverlay, DrawsTheWarpPreviewOfTheCurrentChannelOverItsPicture)
 }
 
 TEST(ProjectorViewWall, ShowsEveryChannelTheBoxHasSideBySideAndSaysWhichItCannotShow) {
-  sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+  box::BoxConfig config = box::BoxConfig::fourChannelPreset();
   config.channels[1].present = false;
   config.channels[2].output = {4096, 2160};
   config.channels[3].output = {1280, 720};

@@ -109,7 +109,7 @@ TEST_F(RegisterToolTest, AConfirmedEditWritesTheRegisterAndShowsWhatTheBoxHolds)
     const auto writes = window.received(kRegisterWrite);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(registerPairs(writes[0]),
-              (std::vector<link::RegisterPair>{{0x12, static_cast<std::uint8_t>(c.written)}}));
+              (std::vector<box::RegisterPair>{{0x12, static_cast<std::uint8_t>(c.written)}}));
     ASSERT_TRUE(waitFor([&] { return readBackArrived(); }));
     EXPECT_EQ(readAddresses(window.received(kRegisterRead).at(0)), std::vector<int>{0x12});
     EXPECT_EQ(cell(3, 2), QString::fromLatin1(c.shown));
@@ -132,7 +132,7 @@ TEST_F(RegisterToolTest, ABitBoxWritesTheRegisterWithThatBitChanged) {
   EXPECT_EQ(cell(1, 2), QStringLiteral("80")) << "shows the new value once the box has it";
   const auto writes = window.received(kRegisterWrite);
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(registerPairs(writes[0]), (std::vector<link::RegisterPair>{{0x10, 0x81}}));
+  EXPECT_EQ(registerPairs(writes[0]), (std::vector<box::RegisterPair>{{0x10, 0x81}}));
   ASSERT_TRUE(waitFor([&] { return readBackArrived(); }));
   EXPECT_EQ(cell(1, 2), QStringLiteral("81"));
 }

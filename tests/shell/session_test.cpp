@@ -16,6 +16,7 @@
 
 #include "adjust/channel_picture.h"
 #include "adjust/uniformity_tables.h"
+#include "box/box_protocol.h"
 #include "controllers/settings_file_controller.h"
 #include "job/job_file.h"
 #include "job/session_store.h"
@@ -23,7 +24,6 @@
 #include "picture_scroll_bar.h"
 #include "session_keeper.h"
 #include "shell_test_support.h"
-#include "sim/box_protocol.h"
 #include "sim/virtual_box.h"
 #include "warp/warp_model.h"
 #include "warp_file_dialogs.h"
@@ -111,7 +111,7 @@ TEST(SessionTest, ANewWindowOffersTheBoxsLastSessionAndRestoreSendsIt) {
   warp::WarpModel expected = window->warpModel();
   ASSERT_TRUE(expected.BuildWarpTables(0).ok());
   std::optional<link::WarpTable> applied;
-  window.box->inspect([&](const sim::BoxProtocol& box) { applied = box.channel(0).appliedX; });
+  window.box->inspect([&](const box::BoxProtocol& box) { applied = box.channel(0).appliedX; });
   ASSERT_TRUE(applied.has_value());
   EXPECT_EQ(*applied, expected.XTable);
 }
@@ -260,7 +260,7 @@ TEST(SessionTest, AdjustmentsMadeBeforeConnectingAreOfferedOnConnect) {
   window.settleLink();
   EXPECT_EQ(window->channelPicture(0).EdgeRight, 200);
   bool sent = false;
-  window.box->inspect([&](const sim::BoxProtocol& box) {
+  window.box->inspect([&](const box::BoxProtocol& box) {
     const auto found = box.channel(0).parameters.find("REB");
     sent = found != box.channel(0).parameters.end() && found->second == "+200";
   });

@@ -97,8 +97,8 @@ Tables builtTables(warp::WarpModel model, int channel) {
 }
 
 void expectBoxHolds(const WindowOnBox& window, int channel, const Tables& expected) {
-  window.box->inspect([&](const sim::BoxProtocol& box) {
-    const sim::ChannelState& state = box.channel(channel);
+  window.box->inspect([&](const box::BoxProtocol& box) {
+    const box::ChannelState& state = box.channel(channel);
     ASSERT_TRUE(state.appliedX && state.appliedY) << "no tables on CH " << channel + 1;
     EXPECT_TRUE(*state.appliedX == expected.x) << "XTable of CH " << channel + 1;
     EXPECT_TRUE(*state.appliedY == expected.y) << "YTable of CH " << channel + 1;

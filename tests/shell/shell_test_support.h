@@ -18,9 +18,9 @@
 #include <ostream>
 #include <vector>
 
+#include "box/register_messages.h"
 #include "link/clock.h"
 #include "link/device_link.h"
-#include "link/register_lists.h"
 #include "main_form.h"
 #include "settings_paths.h"
 #include "sim/virtual_box.h"
@@ -72,7 +72,7 @@ class WindowOnBox {
   // With `mirroredView` the projector view keeps a mirror of the written reports, as it does on
   // real hardware, instead of reading the virtual box's state.
   // With a `sessionFolder` the window keeps the box's last session there.
-  WindowOnBox(const QString& programFolder, sim::VirtualBoxConfig config, bool plugged,
+  WindowOnBox(const QString& programFolder, box::BoxConfig config, bool plugged,
               bool mirroredView = false,
               sim::VirtualBoxTiming timing = sim::VirtualBoxTiming::instant(),
               const QString& sessionFolder = QString()) {
@@ -203,14 +203,14 @@ class ProgramFolder {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  WindowOnBox openWindow(sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset(),
+  WindowOnBox openWindow(box::BoxConfig config = box::BoxConfig::fourChannelPreset(),
                          bool plugged = true) const {
     return WindowOnBox(m_dir.path(), config, plugged);
   }
 
   // A window that keeps the box's last session in `sessionFolder`.
   WindowOnBox openWindowKeepingSessions(const QString& sessionFolder) const {
-    return WindowOnBox(m_dir.path(), sim::VirtualBoxConfig::fourChannelPreset(), true, false,
+    return WindowOnBox(m_dir.path(), box::BoxConfig::fourChannelPreset(), true, false,
                        sim::VirtualBoxTiming::instant(), sessionFolder);
   }
 
@@ -219,8 +219,8 @@ class ProgramFolder {
 };
 
 // The register pairs of a RegisterWrite report.
-inline std::vector<link::RegisterPair> registerPairs(const sim::ReceivedReport& report) {
-  std::vector<link::RegisterPair> pairs;
+inline std::vector<box::RegisterPair> registerPairs(const sim::ReceivedReport& report) {
+  std::vector<box::RegisterPair> pairs;
   const int count = report.bytes[link::offset::kParam1];
   for (int pair = 0; pair < count; ++pair) {
     const std::size_t at = link::offset::kPayload + 2 * static_cast<std::size_t>(pair);

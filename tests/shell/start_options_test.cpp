@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "link/table_chunks.h"
+#include "box/table_chunks.h"
 #include "link_services.h"
 #include "sim/virtual_box.h"
 #include "start_options.h"
@@ -90,7 +90,7 @@ TEST(StartOptionsTest, TheWindowsVirtualBoxHasTheTimingAndFaultsGiven) {
   EXPECT_EQ(box->timing(), sim::VirtualBoxTiming::usb());
   auto device = box->checkOut(link::kBoxVendorId, link::kBoxProductId);
   link::Report version{};
-  link::writeCommandWord(version, link::CommandWord::GetVersion);
+  box::writeCommandWord(version, link::CommandWord::GetVersion);
   link::Report reply{};
   ASSERT_TRUE(device->write(version));
   EXPECT_EQ(device->read(reply, 0ms).status, link::ReadResult::Status::TimedOut) << "dropped";

@@ -25,9 +25,9 @@ namespace {
 constexpr std::uint32_t kRegisterWrite = 0x2001;
 constexpr std::uint32_t kResetUniformity = 0x0301;
 
-sim::VirtualBoxConfig boxWithOutput(link::Resolution output) {
-  sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
-  for (sim::ChannelSetup& channel : config.channels) {
+box::BoxConfig boxWithOutput(link::Resolution output) {
+  box::BoxConfig config = box::BoxConfig::fourChannelPreset();
+  for (box::ChannelSetup& channel : config.channels) {
     channel.output = output;
   }
   return config;
@@ -57,8 +57,8 @@ struct BoxNode {
 BoxNode boxNode(const WindowOnBox& window, int node) {
   window.settleLink();
   BoxNode seen;
-  window.box->inspect([&](const sim::BoxProtocol& box) {
-    const sim::ChannelState& channel = box.channel(1);
+  window.box->inspect([&](const box::BoxProtocol& box) {
+    const box::ChannelState& channel = box.channel(1);
     seen = {channel.cursorX(), channel.cursorY(), channel.uniformityGain.at(node),
             channel.uniformityBias.at(node)};
   });
@@ -148,7 +148,7 @@ TEST(UniformityPageTest, AutoUpdateAppliesTheTrackBarsAndManualModeLoadsTheNode)
 }
 
 TEST(UniformityPageTest, UpdateSendsThePackedNodeUnderTheCursor) {
-  using Pair = link::RegisterPair;
+  using Pair = box::RegisterPair;
   struct Case {
     const char* name;
     link::Resolution output;

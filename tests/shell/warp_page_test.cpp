@@ -36,7 +36,7 @@ struct Tables {
 // The tables the box applies to `channel` (none since it was made or reset).
 Tables appliedTables(const WindowOnBox& window, int channel) {
   Tables tables;
-  window.box->inspect([&](const sim::BoxProtocol& box) {
+  window.box->inspect([&](const box::BoxProtocol& box) {
     tables.x = box.channel(channel).appliedX;
     tables.y = box.channel(channel).appliedY;
   });
@@ -69,8 +69,8 @@ void clickAndWaitForTables(const WindowOnBox& window, const char* button) {
   ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
 }
 
-std::vector<std::vector<link::RegisterPair>> registerWrites(const WindowOnBox& window) {
-  std::vector<std::vector<link::RegisterPair>> writes;
+std::vector<std::vector<box::RegisterPair>> registerWrites(const WindowOnBox& window) {
+  std::vector<std::vector<box::RegisterPair>> writes;
   for (const sim::ReceivedReport& report : window.received(kRegisterWrite)) {
     writes.push_back(registerPairs(report));
   }
@@ -99,7 +99,7 @@ TEST(WarpPageTest, AMoveOntoItsNeighbourShowsTheLimitColourAndSendsNothingElse) 
 
   const auto reports = window.allReceived();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(registerPairs(reports[0]), link::registers::cursorColour(0xFF, 0x80, 0x00));
+  EXPECT_EQ(registerPairs(reports[0]), box::registers::cursorColour(0xFF, 0x80, 0x00));
   EXPECT_FALSE(window->deviceLink().TransferBusy());
   EXPECT_EQ(channelWarp(window, 0).GridOffset[1][0].x, 118);
   expectBoxHolds(window, 0, referenceTables([](warp::WarpModel& model) {
@@ -137,8 +137,8 @@ TEST(WarpPageTest, AMoveAnUndoAndAResetEachLeaveTheBoxWithTheTablesOfTheGrid) {
   window.clearReceived();
   QTest::keyClick(window.get(), Qt::Key_Escape);
   ASSERT_TRUE(waitFor([&] { return !window->deviceLink().TransferBusy(); }));
-  EXPECT_EQ(registerWrites(window), (std::vector<std::vector<link::RegisterPair>>{
-                                        link::registers::cursorColour(0xFF, 0xFF, 0xFF)}));
+  EXPECT_EQ(registerWrites(window), (std::vector<std::vector<box::RegisterPair>>{
+                                        box::registers::cursorColour(0xFF, 0xFF, 0xFF)}));
   const auto centreMoved = [](int dx, int dy) {
     return referenceTables([=](warp::WarpModel& model) {
       model.channel(0).WarpCornerOffset[1].x = -8;
@@ -159,7 +159,7 @@ TEST(WarpPageTest, AMoveAnUndoAndAResetEachLeaveTheBoxWithTheTablesOfTheGrid) {
   expectBoxHolds(window, 1, centreMoved(8, 0));
   const auto reports = window.allReceived();
   ASSERT_FALSE(reports.empty());
-  EXPECT_EQ(registerPairs(reports.front()), link::registers::cursorPosition(952, 532));
+  EXPECT_EQ(registerPairs(reports.front()), box::registers::cursorPosition(952, 532));
   EXPECT_EQ(channelWarp(window, 1).GridCursor, (warp::CursorPosition{8, 8}));
 
   // Reset: the box drops the channel's tables, the grid is back at its defaults, the mode, the
@@ -261,8 +261,8 @@ TEST(WarpPageTest, ThePatternListShowsThePatternOnTheBoxAndColoursTheCursor) {
 
   const auto writes = registerWrites(window);
   ASSERT_EQ(writes.size(), 2u);
-  EXPECT_EQ(writes[0], link::registers::pattern(0x53));
-  EXPECT_EQ(writes[1], link::registers::cursorColour(0xFF, 0x00, 0xFF));
+  EXPECT_EQ(writes[0], box::registers::pattern(0x53));
+  EXPECT_EQ(writes[1], box::registers::cursorColour(0xFF, 0x00, 0xFF));
   EXPECT_EQ(window.received(kRegisterWrite)[0].bytes[link::offset::kChannel], 3);
   EXPECT_EQ(channelWarp(window, 3).PatternIndex, 6);
 }
@@ -360,7 +360,7 @@ TEST(WarpPageTest, AnUndoOrAResetClickedDuringAMoveTakesItsTurnAndTheNewestTable
   ASSERT_EQ(reports.size(), 1u + 85u + 1u + 1u);
   EXPECT_EQ(reports[0].commandWord(), kRegisterWrite);
   EXPECT_EQ(reports[85].commandWord(), 0x1003u);
-  EXPECT_EQ(registerPairs(reports[86]), link::registers::cursorPosition(112, 59));
+  EXPECT_EQ(registerPairs(reports[86]), box::registers::cursorPosition(112, 59));
   EXPECT_EQ(reports[87].commandWord(), kRegisterWrite);
   expectBoxHolds(window, 0,
                  referenceTables([](warp::WarpModel& model) { model.SetGridMode(0, 6); }));

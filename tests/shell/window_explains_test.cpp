@@ -30,7 +30,7 @@ QString status(const WindowOnBox& window) {
 
 TEST(StatusLineTest, TellsNoBoxThenConnectedWithVersionAndChannelsThenUnplugged) {
   ProgramFolder folder;
-  auto window = folder.openWindow(sim::VirtualBoxConfig::fourChannelPreset(), false);
+  auto window = folder.openWindow(box::BoxConfig::fourChannelPreset(), false);
   ASSERT_TRUE(waitFor([&] { return status(window).contains("No box found"); }));
   EXPECT_TRUE(status(window).contains("0416:FE01"));
 

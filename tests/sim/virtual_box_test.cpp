@@ -5,22 +5,27 @@
 #include <memory>
 #include <optional>
 
+#include "box/parameter_command.h"
+#include "box/pattern_registers.h"
+#include "box/register_messages.h"
+#include "box/table_chunks.h"
+#include "box/uniformity_registers.h"
 #include "link/clock.h"
-#include "link/parameter_command.h"
-#include "link/register_lists.h"
-#include "link/table_chunks.h"
 #include "sim/virtual_box.h"
 
 namespace korvel2::sim {
 namespace {
 
+using box::BoxConfig;
+using box::BoxProtocol;
+using box::kUnityGain;
 using link::ReplyCode;
 using link::Report;
 using namespace std::chrono_literals;
 
 class VirtualBoxTest : public testing::Test {
  protected:
-  explicit VirtualBoxTest(VirtualBoxConfig config = VirtualBoxConfig::fourChannelPreset())
+  explicit VirtualBoxTest(BoxConfig config = BoxConfig::fourChannelPreset())
       : box(clock, config), device(box.checkOut(link::kBoxVendorId, link::kBoxProductId)) {}
 
   std::optional<Report> read(std::chrono::milliseconds timeout = 0ms) {
@@ -37,9 +42,9 @@ class VirtualBoxTest : public testing::Test {
     return read();
   }
 
-  Report registerWrite(std::uint8_t channel, std::vector<link::RegisterPair> pairs) {
+  Report registerWrite(std::uint8_t channel, std::vector<box::RegisterPair> pairs) {
     Report command{};
-    link::writeRegisterWrite(command, channel, pairs);
+    box::writeRegisterWrite(command, channel, pairs);
     return command;
   }
 
@@ -50,8 +55,8 @@ class VirtualBoxTest : public testing::Test {
 
 class ConfiguredBoxTest : public VirtualBoxTest {
  protected:
-  static VirtualBoxConfig config() {
-    VirtualBoxConfig config;
+  static BoxConfig config() {
+    BoxConfig config;
     config.channels[1] = {true, {1280, 720}, {1920, 1080}};
     config.channels[3] = {true, {800, 600}, {720, 576}};
     config.boxType = 602;
@@ -64,7 +69,7 @@ class ConfiguredBoxTest : public VirtualBoxTest {
 
 TEST_F(ConfiguredBoxTest, VersionAndInformationRepliesDescribeTheBox) {
   Report command{};
-  link::writeCommandWord(command, link::CommandWord::GetVersion);
+  box::writeCommandWord(command, link::CommandWord::GetVersion);
   const auto version = exchange(command);
   ASSERT_TRUE(version);
   EXPECT_EQ(link::replyCodeOf(*version), 0x0001u);
@@ -72,7 +77,7 @@ TEST_F(ConfiguredBoxTest, VersionAndInformationRepliesDescribeTheBox) {
   EXPECT_EQ((*version)[10], 2);
   EXPECT_EQ((*version)[11], 3);
 
-  link::writeCommandWord(command, link::CommandWord::GetInformation);
+  box::writeCommandWord(command, link::CommandWord::GetInformation);
   const auto info = exchange(command);
   ASSERT_TRUE(info);
   EXPECT_EQ(link::replyCodeOf(*info), 0x0002u);
@@ -88,7 +93,7 @@ TEST_F(ConfiguredBoxTest, VersionAndInformationRepliesDescribeTheBox) {
 
 TEST_F(VirtualBoxTest, RegistersFollowBankSelectsPerChannelAndReadBack) {
   ASSERT_TRUE(exchange(registerWrite(
-      2, {link::bank(3), {0x42, 0x70}, {0x43, 0x07}, link::bank(5), {0x52, 0x53}, link::bank(0)})));
+      2, {box::bank(3), {0x42, 0x70}, {0x43, 0x07}, box::bank(5), {0x52, 0x53}, box::bank(0)})));
   // The register tool's single write goes to the bank the chip has selected.
   const auto ack = exchange(registerWrite(2, {{0x10, 0xAA}}));
   ASSERT_TRUE(ack);
@@ -96,11 +101,11 @@ TEST_F(VirtualBoxTest, RegistersFollowBankSelectsPerChannelAndReadBack) {
 
   Report read{};
   const std::uint8_t addresses[] = {0x00, 0x52, 0x10};
-  link::writeRegisterRead(read, 2, 5, addresses);
+  box::writeRegisterRead(read, 2, 5, addresses);
   const auto values = exchange(read);
   ASSERT_TRUE(values);
-  EXPECT_EQ(link::readRegisterReply(*values),
-            (std::vector<link::RegisterPair>{{0x00, 5}, {0x52, 0x53}, {0x10, 0x00}}));
+  EXPECT_EQ(box::readRegisterReply(*values),
+            (std::vector<box::RegisterPair>{{0x00, 5}, {0x52, 0x53}, {0x10, 0x00}}));
 
   box.inspect([](const BoxProtocol& state) {
     EXPECT_EQ(state.channel(2).testPattern(), 0x53);
@@ -111,7 +116,7 @@ TEST_F(VirtualBoxTest, RegistersFollowBankSelectsPerChannelAndReadBack) {
 }
 
 TEST_F(VirtualBoxTest, UniformityNodeWritesLandInTheChannelTable) {
-  ASSERT_TRUE(exchange(registerWrite(1, link::registers::uniformityNode(639, 1234, -7, 1))));
+  ASSERT_TRUE(exchange(registerWrite(1, box::registers::uniformityNode(639, 1234, -7, 1))));
   box.inspect([](const BoxProtocol& state) {
     EXPECT_EQ(state.channel(1).uniformityGain[639], 1234);
     EXPECT_EQ(state.channel(1).uniformityBias[639], -7);
@@ -119,7 +124,7 @@ TEST_F(VirtualBoxTest, UniformityNodeWritesLandInTheChannelTable) {
     EXPECT_TRUE(state.channel(1).uniformityEnabled());
   });
   Report reset{};
-  link::writeChannelCommand(reset, link::CommandWord::ResetUniformity, 1);
+  box::writeChannelCommand(reset, link::CommandWord::ResetUniformity, 1);
   EXPECT_FALSE(exchange(reset));  // unanswered
   box.inspect([](const BoxProtocol& state) {
     EXPECT_EQ(state.channel(1).uniformityGain[639], kUnityGain);
@@ -128,19 +133,19 @@ TEST_F(VirtualBoxTest, UniformityNodeWritesLandInTheChannelTable) {
 }
 
 TEST_F(VirtualBoxTest, ProfilesKeepAChannelAndGiveItBack) {
-  ASSERT_TRUE(exchange(registerWrite(0, link::registers::pattern(0x77))));
+  ASSERT_TRUE(exchange(registerWrite(0, box::registers::pattern(0x77))));
   Report profile{};
-  link::writeChannelCommand(profile, link::CommandWord::SaveProfile, 0, 2);
+  box::writeChannelCommand(profile, link::CommandWord::SaveProfile, 0, 2);
   EXPECT_FALSE(exchange(profile));
-  ASSERT_TRUE(exchange(registerWrite(0, link::registers::pattern(0x17))));
-  link::writeChannelCommand(profile, link::CommandWord::LoadProfile, 0, 2);
+  ASSERT_TRUE(exchange(registerWrite(0, box::registers::pattern(0x17))));
+  box::writeChannelCommand(profile, link::CommandWord::LoadProfile, 0, 2);
   EXPECT_FALSE(exchange(profile));
   box.inspect([](const BoxProtocol& state) { EXPECT_EQ(state.channel(0).testPattern(), 0x77); });
 }
 
 TEST_F(VirtualBoxTest, EveryParameterCommandIsAcknowledgedAndMalformedOnesAreCounted) {
   Report command{};
-  link::writeParameterCommand(command, 3, "LEB", link::EncodeParameterValue(120));
+  box::writeParameterCommand(command, 3, "LEB", box::EncodeParameterValue(120));
   ASSERT_TRUE(exchange(command));
   command[44] = 'x';  // no line feed
   const auto ack = exchange(command);
@@ -154,7 +159,7 @@ TEST_F(VirtualBoxTest, EveryParameterCommandIsAcknowledgedAndMalformedOnesAreCou
 
 TEST_F(VirtualBoxTest, DroppedAndWithheldReplies) {
   Report command{};
-  link::writeCommandWord(command, link::CommandWord::GetVersion);
+  box::writeCommandWord(command, link::CommandWord::GetVersion);
   box.faults().dropReplyTo(box.reportsReceived() + 2);
   EXPECT_TRUE(exchange(command));
   EXPECT_FALSE(exchange(command));
@@ -175,7 +180,7 @@ TEST_F(VirtualBoxTest, DroppedAndWithheldReplies) {
 TEST_F(VirtualBoxTest, LateRepliesBecomeReadableWhenTheClockGetsThere) {
   box.faults().answerLate(500ms);
   Report command{};
-  link::writeCommandWord(command, link::CommandWord::GetVersion);
+  box::writeCommandWord(command, link::CommandWord::GetVersion);
   ASSERT_TRUE(device->write(command));
   clock.advance(499ms);
   EXPECT_FALSE(read(20ms));
@@ -187,7 +192,7 @@ TEST_F(VirtualBoxTest, LateRepliesBecomeReadableWhenTheClockGetsThere) {
 // words and other occurrences are answered as usual.
 TEST_F(VirtualBoxTest, FaultsAimedAtTheKthReportWithACommandWord) {
   Report version{};
-  link::writeCommandWord(version, link::CommandWord::GetVersion);
+  box::writeCommandWord(version, link::CommandWord::GetVersion);
   for (const char* fault : {"drop:0001:2", "late:1:3:200", "unplug:0x2001:2"}) {
     box.faults().add(parseFaultSpec(fault).value.value());
   }

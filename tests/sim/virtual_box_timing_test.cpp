@@ -7,13 +7,14 @@
 #include <memory>
 #include <thread>
 
+#include "box/table_chunks.h"
 #include "link/clock.h"
-#include "link/table_chunks.h"
 #include "sim/virtual_box.h"
 
 namespace korvel2::sim {
 namespace {
 
+using box::BoxConfig;
 using link::CommandWord;
 using link::ReadResult;
 using link::Report;
@@ -21,13 +22,13 @@ using namespace std::chrono_literals;
 
 Report command(CommandWord word) {
   Report report{};
-  link::writeCommandWord(report, word);
+  box::writeCommandWord(report, word);
   return report;
 }
 
 struct BoxOnVirtualTime {
   explicit BoxOnVirtualTime(VirtualBoxTiming timing)
-      : box(clock, VirtualBoxConfig::fourChannelPreset(), timing),
+      : box(clock, BoxConfig::fourChannelPreset(), timing),
         device(box.checkOut(link::kBoxVendorId, link::kBoxProductId)) {}
 
   link::Clock::Duration sinceStart() const { return clock.now().time_since_epoch(); }
@@ -136,7 +137,7 @@ TEST(VirtualBoxTimingTest, AReadWaitingForeverEndsOnACancelAnUnplugOrAReply) {
 // reply after a flush (the read below would wait for it) nor keep the box from being destroyed.
 TEST(VirtualBoxTimingTest, FarOffRepliesHoldUpNeitherTheNextReplyNorTheBoxsEnd) {
   link::SystemClock clock;
-  VirtualBox box(clock, VirtualBoxConfig::fourChannelPreset(), VirtualBoxTiming::fixedDelay(1ms));
+  VirtualBox box(clock, BoxConfig::fourChannelPreset(), VirtualBoxTiming::fixedDelay(1ms));
   auto device = box.checkOut(link::kBoxVendorId, link::kBoxProductId);
   box.faults().delayReplyTo(1, std::chrono::minutes(10));
   ASSERT_TRUE(device->write(command(CommandWord::GetVersion)));

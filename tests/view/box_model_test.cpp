@@ -7,10 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "box/cursor_registers.h"
+#include "box/parameter_command.h"
+#include "box/pattern_registers.h"
+#include "box/register_messages.h"
+#include "box/table_chunks.h"
+#include "box/uniformity_registers.h"
 #include "link/clock.h"
-#include "link/parameter_command.h"
-#include "link/register_lists.h"
-#include "link/table_chunks.h"
 #include "sim/virtual_box.h"
 #include "view/box_mirror.h"
 #include "view/box_output.h"
@@ -30,42 +33,42 @@ std::vector<std::pair<Report, bool>> sessionReports(const link::WarpTable& xTabl
   Report report{};  // one buffer, never cleared, as the program keeps it
   const auto add = [&](bool affects) { reports.emplace_back(report, affects); };
 
-  link::writeChannelCommand(report, CommandWord::SelectChannel, kWarped, 0);
+  box::writeChannelCommand(report, CommandWord::SelectChannel, kWarped, 0);
   add(false);
   for (const auto& [word, table] :
        {std::pair{CommandWord::XTable, &xTable}, std::pair{CommandWord::YTable, &yTable}}) {
     for (int row = 0; row < 125; row += 3) {
-      link::writeWarpChunk(report, word, *table, row);
+      box::writeWarpChunk(report, word, *table, row);
       add(false);
     }
   }
-  link::writeApplyWarpTable(report, kWarped);
+  box::writeApplyWarpTable(report, kWarped);
   add(true);
 
-  namespace registers = link::registers;
+  namespace registers = box::registers;
   for (const auto& pairs :
        {registers::pattern(0x17), registers::cursorPosition(952, 532),
         registers::cursorVisibility(true), registers::cursorColour(0xFF, 0x80, 0x00),
         registers::uniformityNode(33, 4095, -8, 1)}) {
-    link::writeRegisterWrite(report, kWarped, pairs);
+    box::writeRegisterWrite(report, kWarped, pairs);
     add(true);
   }
-  const std::pair<std::string_view, link::ValueField> parameters[] = {
-      {"LEB", link::EncodeParameterValue(200)},  {"EFB", link::EncodeParameterValue(50)},
-      {"OTR", link::EncodeParameterValue(-120)}, {"EBG", link::encodeDecimalFraction(18)},
-      {"EBA", link::EncodeParameterValue(40)},   {"EBL", link::encodeDecimalFraction(25)},
-      {"ETR", link::EncodeParameterValue(10)},   {"ENB", link::EncodeParameterValue(20)},
-      {"EGG", link::EncodeParameterValue(80)},   {"EOB", link::EncodeParameterValue(30)},
-      {"HZM", link::EncodeParameterValue(3)},    {"HPN", link::EncodeParameterValue(2)},
-      {"OLE", link::EncodeParameterValue(-120)}, {"VZM", link::fixedField("+1.5")},
+  const std::pair<std::string_view, box::ValueField> parameters[] = {
+      {"LEB", box::EncodeParameterValue(200)},  {"EFB", box::EncodeParameterValue(50)},
+      {"OTR", box::EncodeParameterValue(-120)}, {"EBG", box::encodeDecimalFraction(18)},
+      {"EBA", box::EncodeParameterValue(40)},   {"EBL", box::encodeDecimalFraction(25)},
+      {"ETR", box::EncodeParameterValue(10)},   {"ENB", box::EncodeParameterValue(20)},
+      {"EGG", box::EncodeParameterValue(80)},   {"EOB", box::EncodeParameterValue(30)},
+      {"HZM", box::EncodeParameterValue(3)},    {"HPN", box::EncodeParameterValue(2)},
+      {"OLE", box::EncodeParameterValue(-120)}, {"VZM", box::fixedField("+1.5")},
   };
   for (const auto& [code, field] : parameters) {
-    link::writeParameterCommand(report, kWarped, code, field);
+    box::writeParameterCommand(report, kWarped, code, field);
     add(true);
   }
-  link::writeChannelCommand(report, CommandWord::EdgeBlendMarker, kWarped, 1);
+  box::writeChannelCommand(report, CommandWord::EdgeBlendMarker, kWarped, 1);
   add(true);
-  link::writeUniBiasChunk(report, link::UniformityTable{}, 0, 1);
+  box::writeUniBiasChunk(report, link::UniformityTable{}, 0, 1);
   add(false);
   return reports;
 }
@@ -148,7 +151,7 @@ TEST(BoxMirror, ChannelSizesFollowTheBoxReplies) {
 }
 
 TEST(BoxMirror, ShowsWhatTheVirtualBoxShowsForTheSameReports) {
-  sim::VirtualBoxConfig config = sim::VirtualBoxConfig::fourChannelPreset();
+  box::BoxConfig config = box::BoxConfig::fourChannelPreset();
   config.channels[1].present = false;
   config.channels[kWarped].output = {1280, 720};
   link::VirtualClock clock;
@@ -158,7 +161,7 @@ TEST(BoxMirror, ShowsWhatTheVirtualBoxShowsForTheSameReports) {
 
   BoxMirror mirror;
   Report request{};
-  link::writeCommandWord(request, CommandWord::GetInformation);
+  box::writeCommandWord(request, CommandWord::GetInformation);
   ASSERT_TRUE(device->write(request));
   Report reply{};
   ASSERT_EQ(device->read(reply, std::chrono::milliseconds(0)).status,
@@ -170,7 +173,7 @@ TEST(BoxMirror, ShowsWhatTheVirtualBoxShowsForTheSameReports) {
     mirror.written(report);
   }
   BoxOutput fromVirtualBox;
-  virtualBox.inspect([&](const sim::BoxProtocol& box) { fromVirtualBox = boxOutputFrom(box); });
+  virtualBox.inspect([&](const box::BoxProtocol& box) { fromVirtualBox = boxOutputFrom(box); });
   EXPECT_EQ(fromVirtualBox, mirror.snapshot());
   EXPECT_TRUE(fromVirtualBox.channels[kWarped] && fromVirtualBox.channels[kWarped]->tablesApplied);
 }

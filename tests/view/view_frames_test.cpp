@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "box/parameter_command.h"
+#include "box/table_chunks.h"
 #include "link/clock.h"
-#include "link/parameter_command.h"
-#include "link/table_chunks.h"
 #include "sim/virtual_box.h"
 #include "view/box_output_source.h"
 #include "view/picture_averaging.h"
@@ -39,7 +39,7 @@ struct SourceKind {
 
 class BoxOutputSources : public ::testing::TestWithParam<SourceKind> {
  protected:
-  BoxOutputSources() : box(clock, sim::VirtualBoxConfig::fourChannelPreset()) {
+  BoxOutputSources() : box(clock, box::BoxConfig::fourChannelPreset()) {
     device = box.checkOut(link::kBoxVendorId, link::kBoxProductId);
     source = GetParam().make(box);
     // What a redraw would show: taken as soon as it is called for.
@@ -76,7 +76,7 @@ class BoxOutputSources : public ::testing::TestWithParam<SourceKind> {
 TEST_P(BoxOutputSources, CallForARedrawOncePerAppliedTransferOrCommandAndPerNewSize) {
   ASSERT_TRUE(device);
   Report report{};
-  link::writeCommandWord(report, CommandWord::GetInformation);
+  box::writeCommandWord(report, CommandWord::GetInformation);
   write(report);
   receiveAll();  // the information reply: the channels' sizes
   EXPECT_EQ(changes, 1);
@@ -84,22 +84,22 @@ TEST_P(BoxOutputSources, CallForARedrawOncePerAppliedTransferOrCommandAndPerNewS
   const ChannelOutput warped = testing::outputWithWarp(0, [](warp::ChannelWarp& w) {
     w.WarpCornerOffset[0] = {64, 40};
   });
-  link::writeChannelCommand(report, CommandWord::SelectChannel, 2, 0);
+  box::writeChannelCommand(report, CommandWord::SelectChannel, 2, 0);
   write(report);
   for (const auto& [word, table] : {std::pair{CommandWord::XTable, &warped.xTable},
                                     std::pair{CommandWord::YTable, &warped.yTable}}) {
     for (int row = 0; row < 125; row += 3) {
-      link::writeWarpChunk(report, word, *table, row);
+      box::writeWarpChunk(report, word, *table, row);
       write(report);
     }
   }
   EXPECT_EQ(changes, 1) << "a chunk or a channel selection calls for no redraw";
-  link::writeApplyWarpTable(report, 2);
+  box::writeApplyWarpTable(report, 2);
   write(report);
   EXPECT_EQ(changes, 2);
   ASSERT_TRUE(seen.channels[2]);
   EXPECT_TRUE(seen.channels[2]->tablesApplied) << "the redraw was called for before the box had it";
-  link::writeParameterCommand(report, 2, "EGR", link::EncodeParameterValue(70));
+  box::writeParameterCommand(report, 2, "EGR", box::EncodeParameterValue(70));
   write(report);
   receiveAll();  // the acknowledgements
   EXPECT_EQ(changes, 3);

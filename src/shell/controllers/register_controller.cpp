@@ -221,8 +221,8 @@ void RegisterController::EdIntToHexChange(const QString& text) {
                 : QStringLiteral("00000000"));
 }
 
-void RegisterController::registerValues(std::span<const link::RegisterPair> pairs) {
-  for (const link::RegisterPair& pair : pairs) {
+void RegisterController::registerValues(std::span<const box::RegisterPair> pairs) {
+  for (const box::RegisterPair& pair : pairs) {
     m_page.showRegisterValue(pair.address, pair.value);
   }
 }

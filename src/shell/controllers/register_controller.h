@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "box/register_messages.h"
 #include "feature_controller.h"
-#include "link/register_lists.h"
 
 class QCheckBox;
 
@@ -49,7 +49,7 @@ class RegisterController : public FeatureController {
   void EdIntToHexChange(const QString& text);
 
   // The box's answers to the tool's requests.
-  void registerValues(std::span<const link::RegisterPair> pairs);
+  void registerValues(std::span<const box::RegisterPair> pairs);
   void registerWriteDone();
 
  private:

@@ -1,20 +1,21 @@
 // The device side of the protocol: what the Tavrix box does with each output report and what it
-// answers. No threads, no faults, no transport: VirtualBox adds those around it.
+// answers, read with the decoders of the box's vocabulary. No threads, no faults, no transport:
+// sim::VirtualBox adds those around it, and view::BoxMirror runs it on what the program wrote.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <optional>
 
+#include "box/box_config.h"
+#include "box/box_state.h"
 #include "link/report.h"
-#include "sim/box_config.h"
-#include "sim/box_state.h"
 
-namespace korvel2::sim {
+namespace korvel2::box {
 
 class BoxProtocol {
  public:
-  explicit BoxProtocol(VirtualBoxConfig config);
+  explicit BoxProtocol(BoxConfig config);
 
   // Acts on one output report; returns the reply, if the command has one.
   std::optional<link::Report> handle(const link::Report& command);
@@ -24,7 +25,7 @@ class BoxProtocol {
   void setInputResolution(int channel, link::Resolution resolution);
   void setOutputResolution(int channel, link::Resolution resolution);
 
-  const VirtualBoxConfig& config() const { return config_; }
+  const BoxConfig& config() const { return config_; }
   const ChannelState& channel(int channel) const { return channels_.at(channel); }
   const MapSlot& slot(int slot) const { return slots_.at(slot); }
   const Profile& profile(int profile) const { return profiles_.at(profile); }
@@ -41,18 +42,15 @@ class BoxProtocol {
   ChannelState* channelAt(std::uint8_t channel);
   link::Report versionReply() const;
   link::Report informationReply() const;
-  void storeWarpRows(link::WarpTable& table, const link::Report& command);
-  void storeUniformityChunk(link::UniformityTable& table, const link::Report& command);
   void applyWarpTables(const link::Report& command);
   void saveMapSlot(const link::Report& command);
   void useProfile(const link::Report& command);
   void writeRegisters(const link::Report& command);
   void writeRegister(ChannelState& channel, std::uint8_t address, std::uint8_t value);
-  void writeNodeRegister(ChannelState& channel, std::uint8_t address, std::uint8_t value);
   link::Report readRegisters(const link::Report& command) const;
   void acceptParameterCommand(const link::Report& command);
 
-  VirtualBoxConfig config_;
+  BoxConfig config_;
   std::array<ChannelState, 4> channels_;
   std::array<MapSlot, 10> slots_;
   std::array<Profile, 5> profiles_;
@@ -69,4 +67,4 @@ class BoxProtocol {
 // An empty report carrying `code`.
 link::Report makeReply(link::ReplyCode code);
 
-}  // namespace korvel2::sim
+}  // namespace korvel2::box

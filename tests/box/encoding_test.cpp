@@ -4,11 +4,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "link/parameter_command.h"
-#include "link/register_lists.h"
+#include "box/parameter_command.h"
+#include "box/register_messages.h"
+#include "box/uniformity_registers.h"
 
-namespace korvel2::link {
+namespace korvel2::box {
 namespace {
+
+using link::Report;
+namespace offset = link::offset;
 
 std::string text(const ValueField& field) {
   return std::string(field.begin(), field.end());
@@ -75,4 +79,4 @@ TEST(RegisterReplyTest, PairCountIsBoundedToTheReport) {
 }
 
 }  // namespace
-}  // namespace korvel2::link
+}  // namespace korvel2::box

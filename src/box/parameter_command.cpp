@@ -1,10 +1,18 @@
-#include "link/parameter_command.h"
+#include "box/parameter_command.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-namespace korvel2::link {
+namespace korvel2::box {
+
+using link::CommandWord;
+using link::Report;
+namespace offset = link::offset;
+namespace field = link::field;
+using link::putU32;
 
 void EncodeParameterValue(int value, std::span<char, 4> field) {
   if (value < -kMaxParameterMagnitude || value > kMaxParameterMagnitude) {
@@ -74,4 +82,16 @@ std::string_view code::cornerCode(int cornerBit) {
   }
 }
 
-}  // namespace korvel2::link
+std::optional<ParameterCommandText> readParameterCommand(const Report& report) {
+  const char* text = reinterpret_cast<const char*>(report.data() + field::parameter_command::kText);
+  const auto capital = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
+  if (std::memcmp(text, "S00", 3) != 0 || !capital(text[3]) || !capital(text[4]) ||
+      !capital(text[5]) || text[10] != '\r' || text[11] != '\n') {
+    return std::nullopt;
+  }
+  ParameterCommandText command{std::string(text + 3, 3), {}};
+  std::copy_n(text + 6, command.value.size(), command.value.begin());
+  return command;
+}
+
+}  // namespace korvel2::box

@@ -7,7 +7,7 @@
 
 #include "link/report.h"
 
-namespace korvel2::sim {
+namespace korvel2::box {
 
 struct ChannelSetup {
   bool present = false;  // an absent channel reports output 0 x 0
@@ -15,7 +15,7 @@ struct ChannelSetup {
   link::Resolution input;
 };
 
-struct VirtualBoxConfig {
+struct BoxConfig {
   std::array<ChannelSetup, 4> channels{};
   std::uint8_t edgeBlendCapability = 1;  // byte 9 of the information reply
   std::uint16_t boxType = 0;
@@ -23,7 +23,7 @@ struct VirtualBoxConfig {
   std::size_t reportLength = link::kReportSize;  // input and output report length it claims
 
   // Four 1920 x 1080 channels with edge blending: the box `korvel2 --virtual-box` offers.
-  static VirtualBoxConfig fourChannelPreset();
+  static BoxConfig fourChannelPreset();
 };
 
-}  // namespace korvel2::sim
+}  // namespace korvel2::box

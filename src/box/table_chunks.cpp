@@ -1,9 +1,24 @@
-#include "link/table_chunks.h"
+#include "box/table_chunks.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace korvel2::link {
+namespace korvel2::box {
+
+using link::CommandWord;
+using link::Report;
+namespace offset = link::offset;
+namespace field = link::field;
+using link::kUniformityChunkBytes;
+using link::kUniformityChunks;
+using link::kUniformityLastChunkBytes;
+using link::kWarpRowBytes;
+using link::kWarpRowsPerChunk;
+using link::kWarpTableColumns;
+using link::kWarpTableRows;
+using link::putU32;
+using link::UniformityTable;
+using link::WarpTable;
 
 void writeCommandWord(Report& report, CommandWord word) {
   report[offset::kReportId] = 0;
@@ -76,4 +91,26 @@ void writeUniBiasChunk(Report& report, const UniformityTable& table, int chunk,
   }
 }
 
-}  // namespace korvel2::link
+void readWarpChunk(const Report& report, WarpTable& table) {
+  const int firstRow = report[field::warp_chunk::kFirstRow];
+  const int rows = std::min<int>(report[field::warp_chunk::kRowCount], kWarpRowsPerChunk);
+  const int rowsThatFit = std::min(rows, static_cast<int>(kWarpTableRows) - firstRow);
+  if (rowsThatFit <= 0) {
+    return;
+  }
+  std::memcpy(table.data() + firstRow * kWarpTableColumns, report.data() + field::warp_chunk::kRows,
+              static_cast<std::size_t>(rowsThatFit) * kWarpRowBytes);
+}
+
+void readUniformityChunk(const Report& report, UniformityTable& table) {
+  const int chunk = report[field::uniformity_chunk::kChunk];
+  const std::size_t bytes = uniformityChunkBytes(chunk);
+  if (bytes == 0) {
+    return;
+  }
+  auto* target = reinterpret_cast<std::uint8_t*>(table.data());
+  std::memcpy(target + static_cast<std::size_t>(chunk) * kUniformityChunkBytes,
+              report.data() + field::uniformity_chunk::kData, bytes);
+}
+
+}  // namespace korvel2::box

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "link/report.h"
 
-namespace korvel2::link {
+namespace korvel2::box {
 
 // The four characters of the value field: a sign and three digits, "+2.2" for decimal
 // fractions, or a fixed text such as "+001" or "W022".
@@ -33,8 +35,19 @@ ValueField fixedField(std::string_view text);
 // Fills report ID, command word 0x3001, byte 9 = channel and the text at 33..44. Byte 10 and
 // everything else keep what an earlier command left. A code that is not exactly three
 // characters is a programming error (std::invalid_argument).
-void writeParameterCommand(Report& report, std::uint8_t channel, std::string_view code,
+void writeParameterCommand(link::Report& report, std::uint8_t channel, std::string_view code,
                            const ValueField& field);
+
+// A ParameterCommand's text as the box reads it.
+struct ParameterCommandText {
+  std::string code;  // three capital letters
+  ValueField value;
+  friend bool operator==(const ParameterCommandText&, const ParameterCommandText&) = default;
+};
+
+// The text at 33..44 when it is "S00", three capital letters, four characters and CR LF; none
+// for anything else (the box ignores such a command).
+std::optional<ParameterCommandText> readParameterCommand(const link::Report& report);
 
 // The codes of the command families, indexed as their senders' arguments.
 namespace code {
@@ -59,4 +72,4 @@ inline constexpr std::string_view kServiceKey = "VKY";
 std::string_view cornerCode(int cornerBit);
 }  // namespace code
 
-}  // namespace korvel2::link
+}  // namespace korvel2::box

@@ -1,14 +1,13 @@
-#include "sim/box_protocol.h"
+#include "box/box_protocol.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <string>
 
-#include "link/register_lists.h"
-#include "link/table_chunks.h"
+#include "box/parameter_command.h"
+#include "box/register_messages.h"
+#include "box/table_chunks.h"
 
-namespace korvel2::sim {
+namespace korvel2::box {
 
 using link::CommandWord;
 using link::ReplyCode;
@@ -22,7 +21,7 @@ Report makeReply(ReplyCode code) {
   return reply;
 }
 
-BoxProtocol::BoxProtocol(VirtualBoxConfig config) : config_(config) {}
+BoxProtocol::BoxProtocol(BoxConfig config) : config_(config) {}
 
 ChannelState* BoxProtocol::channelAt(std::uint8_t channel) {
   return channel < channels_.size() ? &channels_[channel] : nullptr;
@@ -65,19 +64,19 @@ std::optional<Report> BoxProtocol::handle(const Report& command) {
       useProfile(command);
       return std::nullopt;
     case CommandWord::XTable:
-      storeWarpRows(uploadX_, command);
+      readWarpChunk(command, uploadX_);
       return makeReply(ReplyCode::XTableChunkAccepted);
     case CommandWord::YTable:
-      storeWarpRows(uploadY_, command);
+      readWarpChunk(command, uploadY_);
       return makeReply(ReplyCode::YTableChunkAccepted);
     case CommandWord::UpdateWarpTable:
       applyWarpTables(command);
       return makeReply(ReplyCode::WarpTableApplied);
     case CommandWord::UniGainTable:
-      storeUniformityChunk(uploadGain_, command);
+      readUniformityChunk(command, uploadGain_);
       return makeReply(ReplyCode::UniGainChunkAccepted);
     case CommandWord::UniBiasTable:
-      storeUniformityChunk(uploadBias_, command);
+      readUniformityChunk(command, uploadBias_);
       if (command[field::uniformity_chunk::kChunk] + 1 ==
           static_cast<int>(link::kUniformityChunks)) {
         uploadEnable_ = command[field::uniformity_chunk::kEnable];
@@ -158,29 +157,6 @@ void BoxProtocol::setOutputResolution(int channel, link::Resolution resolution) 
   config_.channels.at(channel).output = resolution;
 }
 
-void BoxProtocol::storeWarpRows(link::WarpTable& table, const Report& command) {
-  const int firstRow = command[field::warp_chunk::kFirstRow];
-  const int rows = std::min<int>(command[field::warp_chunk::kRowCount], link::kWarpRowsPerChunk);
-  const int rowsThatFit = std::min(rows, static_cast<int>(link::kWarpTableRows) - firstRow);
-  if (rowsThatFit <= 0) {
-    return;
-  }
-  std::memcpy(table.data() + firstRow * link::kWarpTableColumns,
-              command.data() + field::warp_chunk::kRows,
-              static_cast<std::size_t>(rowsThatFit) * link::kWarpRowBytes);
-}
-
-void BoxProtocol::storeUniformityChunk(link::UniformityTable& table, const Report& command) {
-  const int chunk = command[field::uniformity_chunk::kChunk];
-  const std::size_t bytes = link::uniformityChunkBytes(chunk);
-  if (bytes == 0) {
-    return;
-  }
-  auto* target = reinterpret_cast<std::uint8_t*>(table.data());
-  std::memcpy(target + static_cast<std::size_t>(chunk) * link::kUniformityChunkBytes,
-              command.data() + field::uniformity_chunk::kData, bytes);
-}
-
 void BoxProtocol::applyWarpTables(const Report& command) {
   const std::uint32_t channel = link::getU32(command, field::apply_warp_table::kChannel);
   if (channel < channels_.size()) {
@@ -205,7 +181,7 @@ void BoxProtocol::writeRegisters(const Report& command) {
   if (channel == nullptr) {
     return;
   }
-  for (const link::RegisterPair& pair : link::readRegisterWrite(command)) {
+  for (const box::RegisterPair& pair : box::readRegisterWrite(command)) {
     writeRegister(*channel, pair.address, pair.value);
   }
 }
@@ -215,45 +191,13 @@ void BoxProtocol::writeRegister(ChannelState& channel, std::uint8_t address, std
     channel.selectedBank = value;  // the bank-select register
     return;
   }
-  if (channel.selectedBank == 1 && address >= 0x24 && address <= 0x26) {
-    writeNodeRegister(channel, address, value);
+  if (channel.selectedBank == uniformity_register::kBank) {
+    if (const auto node = channel.nodeWrite.take(address, value)) {
+      channel.uniformityGain[static_cast<std::size_t>(node->index)] = node->node.gain;
+      channel.uniformityBias[static_cast<std::size_t>(node->index)] = node->node.offset;
+    }
   }
   channel.reg(channel.selectedBank, address) = value;
-}
-
-// Bank 1: (0x24, 2) opens a node write, two 0x25 bytes give the node index (low first), nine
-// 0x26 bytes the 72-bit node data; any other 0x24 value closes it and is the enable switch.
-void BoxProtocol::writeNodeRegister(ChannelState& channel, std::uint8_t address,
-                                    std::uint8_t value) {
-  NodeWrite& write = channel.nodeWrite;
-  if (address == 0x24) {
-    write = {};
-    write.active = value == 2;
-    return;
-  }
-  if (!write.active) {
-    return;
-  }
-  if (address == 0x25 && write.indexBytes < 2) {
-    write.nodeIndex |= value << (8 * write.indexBytes++);
-    return;
-  }
-  if (address != 0x26 || write.data.size() >= 9) {
-    return;
-  }
-  write.data.push_back(value);
-  if (write.data.size() == 9 && write.nodeIndex < static_cast<int>(link::kUniformityEntries)) {
-    std::uint64_t low = 0;
-    for (int i = 7; i >= 0; --i) {
-      low = (low << 8) | write.data[static_cast<std::size_t>(i)];
-    }
-    int offsetValue = static_cast<int>(low & 0x3FF);
-    if (offsetValue & 0x200) {
-      offsetValue -= 0x400;
-    }
-    channel.uniformityGain[write.nodeIndex] = static_cast<int>((low >> 30) & 0x3FFF);
-    channel.uniformityBias[write.nodeIndex] = offsetValue;
-  }
 }
 
 Report BoxProtocol::readRegisters(const Report& command) const {
@@ -262,7 +206,7 @@ Report BoxProtocol::readRegisters(const Report& command) const {
   Report reply = makeReply(ReplyCode::RegisterValues);
   const std::uint8_t channelByte = command[read::kChannel];
   const std::size_t count =
-      std::min<std::size_t>(command[read::kAddressCount], link::kMaxRegisterPairs);
+      std::min<std::size_t>(command[read::kAddressCount], box::kMaxRegisterPairs);
   const std::uint8_t bank = command[read::kBank];
   reply[reply_field::kChannel] = channelByte;
   reply[reply_field::kPairCount] = static_cast<std::uint8_t>(count);
@@ -282,22 +226,16 @@ Report BoxProtocol::readRegisters(const Report& command) const {
 }
 
 void BoxProtocol::acceptParameterCommand(const Report& command) {
-  const char* text =
-      reinterpret_cast<const char*>(command.data() + field::parameter_command::kText);
-  const bool wellFormed =
-      std::memcmp(text, "S00", 3) == 0 && std::isupper(static_cast<unsigned char>(text[3])) &&
-      std::isupper(static_cast<unsigned char>(text[4])) &&
-      std::isupper(static_cast<unsigned char>(text[5])) && text[10] == '\r' && text[11] == '\n';
+  const auto text = readParameterCommand(command);
   ChannelState* channel = channelAt(command[field::parameter_command::kChannel]);
-  if (!wellFormed || channel == nullptr) {
+  if (!text || channel == nullptr) {
     ++malformedParameterCommands_;
     return;
   }
-  const std::string code(text + 3, 3);
-  if (code == "RXT") {
+  if (text->code == code::kResetChannel) {
     *channel = ChannelState{};
   }
-  channel->parameters[code] = std::string(text + 6, 4);
+  channel->parameters[text->code] = std::string(text->value.begin(), text->value.end());
 }
 
-}  // namespace korvel2::sim
+}  // namespace korvel2::box
