@@ -2,17 +2,11 @@
 
 #include "adjust/picture_parameters.h"
 #include "adjust/uniformity_tables.h"
-#include "box/parameter_command.h"
 #include "link/device_link.h"
 
 namespace korvel2 {
 
 namespace {
-
-box::ValueField encode(const adjust::PictureParameter& row, std::int32_t value) {
-  return row.encoding == adjust::ValueEncoding::Tenths ? box::encodeDecimalFraction(value)
-                                                       : box::EncodeParameterValue(value);
-}
 
 // The nodes a uniformity reset sets: unity gain and no offset.
 constexpr int kResetNodes = adjust::UniformityGridColumns * adjust::UniformityGridRows;
@@ -26,10 +20,7 @@ bool differsFromReset(const warp::UniformityNodes& nodes, int node) {
 void sendChannelPicture(link::DeviceLink& link, int channel, const adjust::ChannelPicture& picture,
                         const warp::UniformityNodes* nodes) {
   for (const adjust::PictureParameter& row : adjust::kPictureParameters) {
-    link.SendParameterCommand(channel, row.code, encode(row, picture.*row.field));
-    if (row.busyAfter) {
-      link.pause(link::DeviceLink::kBusyCommandWait);
-    }
+    link.SendPictureParameter(channel, row, picture.*row.field);
   }
   if (nodes == nullptr) {
     return;
