@@ -9,11 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "application.h"
 #include "dark_palette.h"
@@ -48,12 +51,51 @@ korvel2::SettingsPaths settingsPathsFromEnvironment(const QString& programFolder
   }
   korvel2::SettingsPaths paths =
       korvel2::userSettingsPaths(toPath(programFolder), xdgConfigHome, toPath(QDir::homePath()));
-  const QByteArray stateHome = QFile::encodeName(environment.value(QStringLiteral("XDG_STATE_HOME")));
+  const QByteArray stateHome =
+      QFile::encodeName(environment.value(QStringLiteral("XDG_STATE_HOME")));
   const QByteArray home = QFile::encodeName(QDir::homePath());
   paths.sessionFolder = korvel2::job::SessionStore::defaultFolder(
       environment.contains(QStringLiteral("XDG_STATE_HOME")) ? stateHome.constData() : nullptr,
       home.constData());
   return paths;
+}
+
+// Whether `argument` is one of the window system's own options, which the application object
+// takes off the command line before the program reads it ("-platform offscreen", "-style …").
+bool isWindowSystemOption(const char* argument) {
+  static constexpr std::array<std::string_view, 16> kOptions{
+      "platform",        "platformpluginpath",
+      "platformtheme",   "plugin",
+      "qwindowgeometry", "qwindowicon",
+      "qwindowtitle",    "reverse",
+      "session",         "display",
+      "geometry",        "style",
+      "stylesheet",      "widgetcount",
+      "nograb",          "dograb"};
+  std::string_view name(argument);
+  if (!name.starts_with('-')) {
+    return false;
+  }
+  name.remove_prefix(name.starts_with("--") ? 2 : 1);
+  name = name.substr(0, name.find('='));
+  return std::find(kOptions.begin(), kOptions.end(), name) != kOptions.end();
+}
+
+// The command line's answer when it needs no window: the help, the version, or why it is
+// refused. Read before the window system is opened, so that these work without a display.
+std::optional<korvel2::StartOptions> answerWithoutWindow(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (isWindowSystemOption(argv[i])) {
+      return std::nullopt;  // only the application object reads these: decided after it
+    }
+  }
+  int count = argc;
+  const QCoreApplication commandLine(count, argv);  // gives the parser the program's name
+  korvel2::StartOptions options = korvel2::parseStartOptions(QCoreApplication::arguments());
+  if (options.message.isEmpty()) {
+    return std::nullopt;
+  }
+  return options;
 }
 
 void bringToFront(QWidget& window) {
@@ -67,6 +109,10 @@ void bringToFront(QWidget& window) {
 int main(int argc, char** argv) {
   // Made first: the protocol trace counts its milliseconds from the program's start.
   auto clock = std::make_unique<korvel2::link::SystemClock>();
+  if (const auto answer = answerWithoutWindow(argc, argv)) {
+    std::fputs(qPrintable(answer->message), answer->messageIsError ? stderr : stdout);
+    return answer->messageIsError ? kUsageError : 0;
+  }
   korvel2::Application application(argc, argv);
   const korvel2::StartOptions options = korvel2::parseStartOptions(application.arguments());
   if (!options.message.isEmpty()) {
@@ -85,11 +131,13 @@ int main(int argc, char** argv) {
 
   const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   QString runtimeProblem;
-  const QString runtimeFolder = korvel2::SingleInstance::runtimeFolder(environment, &runtimeProblem);
+  const QString runtimeFolder =
+      korvel2::SingleInstance::runtimeFolder(environment, &runtimeProblem);
   std::unique_ptr<korvel2::SingleInstance> instance;
   if (runtimeFolder.isEmpty()) {
     // Better a second window than none: the user's own folder is in someone else's hands.
-    logProblem(qPrintable(runtimeProblem + QStringLiteral("; starting without the one-window check")));
+    logProblem(
+        qPrintable(runtimeProblem + QStringLiteral("; starting without the one-window check")));
   } else {
     instance = std::make_unique<korvel2::SingleInstance>(runtimeFolder, options.serial);
     if (!instance->acquire()) {

@@ -32,6 +32,13 @@ class ProgramRun {
     m_environment.insert("XDG_CONFIG_HOME", m_configDir.path());
   }
 
+  // Runs the program as from a terminal with no window system at all.
+  void withoutDisplay() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+      m_environment.remove(name);
+    }
+  }
+
   std::unique_ptr<QProcess> start(const QStringList& arguments = {"--virtual-box"},
                                   const QString& runtimeFolder = {}) {
     auto process = std::make_unique<QProcess>();
@@ -123,6 +130,30 @@ TEST(SingleInstanceTest, TheCommandLineAnswersWhileAnInstanceRuns) {
   }
   first->kill();
   first->waitForFinished();
+}
+
+// From a terminal without a display the command line still answers; only the window needs one.
+TEST(SingleInstanceTest, TheCommandLineAnswersWithoutADisplay) {
+  ProgramRun run;
+  run.withoutDisplay();
+  const struct {
+    QStringList arguments;
+    int exitCode;
+    const char* out;
+    const char* error;
+  } cases[] = {
+      {{"--help"}, 0, "--virtual-box", ""},
+      {{"--version"}, 0, "korvel2 ", ""},
+      {{"--no-such-option"}, 2, "", "Unknown option 'no-such-option'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    auto process = run.start(c.arguments);
+    const Finished ended = finish(*process);
+    EXPECT_EQ(ended.exitCode, c.exitCode);
+    EXPECT_TRUE(ended.out.contains(c.out)) << ended.out.toStdString();
+    EXPECT_TRUE(ended.error.contains(c.error)) << ended.error.toStdString();
+  }
 }
 
 // Each user has a runtime folder of their own: an instance in one never stops one in another.
