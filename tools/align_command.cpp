@@ -23,8 +23,7 @@ namespace {
 constexpr std::string_view kTool = "korvel2-cli";
 
 int fail(const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\n", kTool.data(), problem.c_str());
-  return kExitFailure;
+  return reportFailure(kTool, problem);
 }
 
 std::optional<std::string> option(const ToolCommandLine& line, std::string_view name) {

@@ -24,8 +24,7 @@ namespace {
 constexpr std::string_view kTool = "korvel2-cli";
 
 int fail(const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\n", kTool.data(), problem.c_str());
-  return kExitFailure;
+  return reportFailure(kTool, problem);
 }
 
 bool isJobFile(const std::filesystem::path& file) {

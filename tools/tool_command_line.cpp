@@ -76,6 +76,12 @@ void printVersion(std::string_view tool) {
   std::printf("%.*s %s\n", static_cast<int>(tool.size()), tool.data(), KORVEL2_VERSION);
 }
 
+int reportFailure(std::string_view tool, std::string_view problem) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(tool.size()), tool.data(),
+               static_cast<int>(problem.size()), problem.data());
+  return kExitFailure;
+}
+
 int refuseUsage(std::string_view tool, std::string_view problem) {
   std::fprintf(stderr, "%.*s: %.*s\nTry '%.*s --help' for more information.\n",
                static_cast<int>(tool.size()), tool.data(), static_cast<int>(problem.size()),

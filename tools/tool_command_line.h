@@ -42,6 +42,9 @@ bool parseChannel(std::string_view text, int& channelIndex);
 // Prints "TOOL VERSION" (the project's version) to standard output.
 void printVersion(std::string_view tool);
 
+// Prints "TOOL: PROBLEM" to standard error; returns kExitFailure.
+int reportFailure(std::string_view tool, std::string_view problem);
+
 // Prints "TOOL: PROBLEM" and a pointer to --help to standard error; returns kExitUsage.
 int refuseUsage(std::string_view tool, std::string_view problem);
 

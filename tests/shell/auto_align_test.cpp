@@ -31,16 +31,7 @@ const QString kExampleScene = QStringLiteral(KORVEL2_SOURCE_DIR "/examples/align
 
 // A run renders dozens of camera pictures: it gets longer than waitFor's bound.
 bool waitLong(const std::function<bool()>& done) {
-  const QDeadlineTimer giveUp(300000);
-  while (!done()) {
-    if (giveUp.hasExpired()) {
-      return false;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
+  return waitFor(done, 300000);
 }
 
 template <typename Control = QWidget>

@@ -46,8 +46,8 @@ Control& control(const QWidget& window, const char* name) {
 // broken window fails the test instead of hanging it. Waiting for events instead of polling
 // lets a table transfer run at the speed of its hand-overs; the link posts a task to the window
 // when its writer has written everything, which wakes the loop.
-inline bool waitFor(const std::function<bool()>& done) {
-  const QDeadlineTimer giveUp(20000);
+inline bool waitFor(const std::function<bool()>& done, int boundMilliseconds = 20000) {
+  const QDeadlineTimer giveUp(boundMilliseconds);
   while (!done()) {
     if (giveUp.hasExpired()) {
       return false;
