@@ -126,20 +126,31 @@ void plainWarp(const view::DecodedTable& xTable, const view::DecodedTable& yTabl
   }
 }
 
-double plainWarpSeconds() {
-  static const double seconds = [] {
+// The plain warp kernel's inputs: the edited channel's tables, decoded, and the test card.
+struct PlainWarpWork {
+  PlainWarpWork() {
     const view::ChannelOutput output = editedOutput();
-    view::DecodedTable xTable{};
-    view::DecodedTable yTable{};
     view::decodeTable(output.xTable, xTable);
     view::decodeTable(output.yTable, yTable);
-    const view::Picture source =
-        view::drawSourcePicture(view::SourcePicture::TestCard, kWidth, kHeight, 1);
-    view::Picture target;
+    source = view::drawSourcePicture(view::SourcePicture::TestCard, kWidth, kHeight, 1);
     target.resize(kWidth, kHeight);
+  }
+  void operator()() {
+    plainWarp(xTable, yTable, source, target);
+    benchmark::DoNotOptimize(target.pixels.data());
+  }
+
+  view::DecodedTable xTable{};
+  view::DecodedTable yTable{};
+  view::Picture source;
+  view::Picture target;
+};
+
+double plainWarpSeconds() {
+  static const double seconds = [] {
+    PlainWarpWork work;
     return secondsPerRound([&] {
-      plainWarp(xTable, yTable, source, target);
-      benchmark::DoNotOptimize(target.pixels.data());
+      work();
       benchmark::ClobberMemory();
     });
   }();
@@ -179,19 +190,8 @@ void timed(benchmark::State& state, Work&& work) {
 }
 
 void BM_PlainWarpKernel(benchmark::State& state) {
-  const view::ChannelOutput output = editedOutput();
-  view::DecodedTable xTable{};
-  view::DecodedTable yTable{};
-  view::decodeTable(output.xTable, xTable);
-  view::decodeTable(output.yTable, yTable);
-  const view::Picture source =
-      view::drawSourcePicture(view::SourcePicture::TestCard, kWidth, kHeight, 1);
-  view::Picture target;
-  target.resize(kWidth, kHeight);
-  timed(state, [&] {
-    plainWarp(xTable, yTable, source, target);
-    benchmark::DoNotOptimize(target.pixels.data());
-  });
+  PlainWarpWork work;
+  timed(state, work);
 }
 
 void renderLoop(benchmark::State& state, const view::ChannelOutput& output) {

@@ -102,30 +102,37 @@ TEST(SingleInstanceTest, ASecondStartShowsTheFirstWindowAndEnds) {
   EXPECT_EQ(finish(*third).exitCode, 0);
 }
 
+// Command lines the program answers without opening its window, and the answer.
+struct CommandLineCase {
+  QStringList arguments;
+  int exitCode;
+  const char* out;
+  const char* error;
+};
+const CommandLineCase kCommandLineCases[] = {
+    {{"--help"}, 0, "--virtual-box", ""},
+    {{"--version"}, 0, "korvel2 ", ""},
+    {{"--no-such-option"}, 2, "", "Unknown option 'no-such-option'"},
+    {{"--virtual-box-timing", "usb"}, 2, "", "need --virtual-box"},
+    {{"stray"}, 2, "", "Unexpected argument: stray"},
+};
+
+Finished expectAnswer(ProgramRun& run, const CommandLineCase& c) {
+  auto process = run.start(c.arguments);
+  const Finished ended = finish(*process);
+  EXPECT_EQ(ended.exitCode, c.exitCode);
+  EXPECT_TRUE(ended.out.contains(c.out)) << ended.out.toStdString();
+  EXPECT_TRUE(ended.error.contains(c.error)) << ended.error.toStdString();
+  return ended;
+}
+
 TEST(SingleInstanceTest, TheCommandLineAnswersWhileAnInstanceRuns) {
   ProgramRun run;
   auto first = run.start();
   ASSERT_TRUE(run.waitForWindow());
-  struct Case {
-    QStringList arguments;
-    int exitCode;
-    const char* out;
-    const char* error;
-  };
-  const Case cases[] = {
-      {{"--help"}, 0, "--virtual-box", ""},
-      {{"--version"}, 0, "korvel2 ", ""},
-      {{"--no-such-option"}, 2, "", "Unknown option 'no-such-option'"},
-      {{"--virtual-box-timing", "usb"}, 2, "", "need --virtual-box"},
-      {{"stray"}, 2, "", "Unexpected argument: stray"},
-  };
-  for (const Case& c : cases) {
+  for (const CommandLineCase& c : kCommandLineCases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    auto process = run.start(c.arguments);
-    const Finished ended = finish(*process);
-    EXPECT_EQ(ended.exitCode, c.exitCode);
-    EXPECT_TRUE(ended.out.contains(c.out)) << ended.out.toStdString();
-    EXPECT_TRUE(ended.error.contains(c.error)) << ended.error.toStdString();
+    const Finished ended = expectAnswer(run, c);
     EXPECT_FALSE(ended.error.contains("already running"));
   }
   first->kill();
@@ -136,23 +143,9 @@ TEST(SingleInstanceTest, TheCommandLineAnswersWhileAnInstanceRuns) {
 TEST(SingleInstanceTest, TheCommandLineAnswersWithoutADisplay) {
   ProgramRun run;
   run.withoutDisplay();
-  const struct {
-    QStringList arguments;
-    int exitCode;
-    const char* out;
-    const char* error;
-  } cases[] = {
-      {{"--help"}, 0, "--virtual-box", ""},
-      {{"--version"}, 0, "korvel2 ", ""},
-      {{"--no-such-option"}, 2, "", "Unknown option 'no-such-option'"},
-  };
-  for (const auto& c : cases) {
+  for (const CommandLineCase& c : kCommandLineCases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    auto process = run.start(c.arguments);
-    const Finished ended = finish(*process);
-    EXPECT_EQ(ended.exitCode, c.exitCode);
-    EXPECT_TRUE(ended.out.contains(c.out)) << ended.out.toStdString();
-    EXPECT_TRUE(ended.error.contains(c.error)) << ended.error.toStdString();
+    expectAnswer(run, c);
   }
 }
 
